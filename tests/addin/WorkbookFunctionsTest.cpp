@@ -192,6 +192,14 @@ TEST_F(WorkbookFunctions, PulledLoggerEndsTheReadWithOneAlert)
     ASSERT_EQ(host_->Alerts().size(), alerts + 1);
     EXPECT_NE(Alerts().back().find("connection to the logger was lost"), std::string::npos) << Alerts().back();
     EXPECT_TRUE(Number(8, 1));
+
+    devsim::testing::InProcessDevsim again;
+    std::string error;
+    ASSERT_TRUE(again.Start(error)) << error;
+    again.PointDriverHere();
+    EXPECT_EQ(Call("PvExcelInit"), 1);
+    Command("xlAutoClose");
+    again.Stop();
 }
 
 TEST_F(WorkbookFunctions, RefusedPeriodsLeaveNoRun)

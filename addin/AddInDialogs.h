@@ -13,6 +13,11 @@
 // base does without one; tests install their own.
 namespace addin {
 
+// A host whose windows go nowhere (Qt's offscreen or minimal platform, as xlhost runs without a
+// display) has no user to answer a modal window: those answer "cancelled" at once. A host that
+// plays the user itself there (a test driving the windows) sets this property of its application.
+inline constexpr char kScriptedUserProperty[] = "corvikScriptedUser";
+
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -15,6 +16,19 @@ namespace addin {
 namespace {
 
 constexpr int kIntegralMethods = 5;
+
+// Texts of the reasons an analysis gives no result.
+constexpr int kNotEnoughDataText = 2128;
+constexpr int kMorePointsText = 2127;
+constexpr int kMorePeaksText = 2129;
+constexpr int kNoResultText = 2142;
+constexpr int kUnknownKindText = 3103;
+constexpr int kBadRangeText = 3104;
+constexpr int kNotFiniteText = 3105;
+constexpr int kLeftOutText = 3106;
+constexpr int kNoSolutionText = 3107;
+constexpr int kIntegralRoomText = 3114;
+constexpr int kPeaksNeeded = 10;
 
 std::u16string Ascii(const std::string& text)
 {
@@ -95,6 +109,51 @@ void WriteLine(std::vector<std::u16string>& out, const numeric::ResultLine& line
     }
 }
 
+bool AllFinite(std::span<const float> values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// A point the kind's logarithm cannot take: the fit leaves it out.
+bool LeftOut(int32_t kind, float x, float y)
+{
+    switch (kind) {
+    case kAnalysisExponential: return !(y > 0);
+    case kAnalysisLogarithmic: return !(x > 0);
+    case kAnalysisPower: return !(x > 0 && y > 0);
+    default: return false;
+    }
+}
+
+// The reason of a routine's failure status, by its high byte: too few points (with the minimum),
+// too few peaks, or no solution.
+std::u16string StatusReason(const AnalysisRequest& r, int status, const LabelSource& label)
+{
+    const uint32_t high = uint32_t(status) >> 8;
+    std::u16string reason;
+    if (high == uint32_t(numeric::kStatusFewPeaks >> 8)) {
+        reason = label(kNotEnoughDataText) + u" " + label(kMorePeaksText) + u" " +
+                 Ascii(platform::FormatInt(kPeaksNeeded));
+    } else if (high >= 1 && high <= 254) {
+        reason = label(kNotEnoughDataText) + u" " + label(kMorePointsText) + u" " + Ascii(platform::FormatInt(int(high)));
+    } else if (status == numeric::kStatusZeroDenominator) {
+        reason = label(kNoResultText) + u" " + label(kNoSolutionText);
+    } else if (r.kind == kAnalysisIntegral) {
+        reason = label(kNoResultText) + u" " + label(kIntegralRoomText);
+    } else {
+        reason = label(kNoResultText);
+    }
+    if (high >= 1 && high <= 254 && high != uint32_t(numeric::kStatusFewPeaks >> 8)) {
+        for (int i = r.first; i < r.last; ++i) {
+            if (LeftOut(r.kind, r.x[size_t(i)], r.y[size_t(i)])) {
+                reason += u" " + label(kLeftOutText);
+                break;
+            }
+        }
+    }
+    return reason;
+}
+
 }  // namespace
 
 std::u16string PositionText(double value)
@@ -114,13 +173,32 @@ AnalysisOutcome RunAnalysis(const AnalysisRequest& r, const LabelSource& label)
     AnalysisOutcome out;
     const int n = int(std::min(r.x.size(), r.y.size()));
     const std::optional<numeric::Analysis> analysis = ResultLinesOf(r.kind);
-    if (n < 2 || r.first < 0 || r.first > r.last || r.last >= n || !analysis)
+    if (!analysis) {
+        out.reason = label(kUnknownKindText);
         return out;
+    }
+    if (n < 2 || r.first < 0 || r.first > r.last || r.last >= n) {
+        out.reason = label(kBadRangeText);
+        return out;
+    }
+    // A NaN or an infinity would run through every sum into the cells.
+    if (!AllFinite(std::span(r.x.data(), size_t(n))) || !AllFinite(std::span(r.y.data(), size_t(n)))) {
+        out.reason = label(kNotFiniteText);
+        return out;
+    }
     std::vector<float> result(kAnalysisResultLength, 0.0f);
     std::vector<float> fitted(size_t(n), 0.0f);
     out.status = Run(r, n, fitted.data(), result.data());
-    if (out.status < 1 || out.status > 255)
+    if (out.status < 1 || out.status > 255) {
+        out.reason = StatusReason(r, out.status, label);
         return out;
+    }
+    // Finite data can still overflow a fit (an exponential that runs away): no cell gets it.
+    if (!AllFinite(std::span(result.data(), size_t(out.status))) ||
+        !AllFinite(std::span(fitted.data() + r.first, size_t(r.last - r.first + 1)))) {
+        out.reason = label(kNoResultText);
+        return out;
+    }
 
     // An integral's method beyond the last is titled as the last.
     const int method = r.kind == kAnalysisIntegral ? std::clamp(r.method, 0, kIntegralMethods - 1) : r.method;

@@ -39,13 +39,15 @@ struct AnalysisOutcome {
     std::vector<float> result;       // 256 floats, zero where the routine wrote nothing
     std::vector<float> fitted;       // n floats
     std::vector<std::u16string> lines;
+    std::u16string reason;           // why it failed, for the user; empty on success
 };
 
 // Texts of string ids (the language module in the add-in, a table in tests).
 using LabelSource = std::function<std::u16string(int id)>;
 
 // Runs the request; on failure (n < 2, a range outside 0 <= first <= last < n, an unknown kind,
-// a routine status other than a count of results) nothing but `ok` and `status` is set.
+// a value that is not finite as a float, a routine status other than a count of results, a
+// result that is not finite) nothing but `ok`, `status` and `reason` is set.
 AnalysisOutcome RunAnalysis(const AnalysisRequest& request, const LabelSource& label);
 
 // "%.4f" without trailing zeros, a bare point followed by 0: 0.1000 -> "0.1", 2 -> "2.0".

@@ -13,6 +13,8 @@ namespace addin {
 namespace {
 
 constexpr int kMaxLabelChars = 256;
+constexpr int kUnpluggedText = 3111;
+constexpr int kNothingMoreText = 3112;
 
 struct Module {
     std::mutex mutex;
@@ -35,6 +37,11 @@ std::u16string LanguageText(int id)
         m.module = std::make_unique<uikit::ResourceModule>(QString::fromStdString(device::DataFile(uikit::kLanguageModuleName)));
     const QString text = m.module->String(id, kMaxLabelChars);
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+std::u16string SensorUnpluggedText(int channel)
+{
+    return LanguageText(kUnpluggedText) + u" " + char16_t(u'A' + channel) + u". " + LanguageText(kNothingMoreText);
 }
 
 void ReleaseLanguageModule()

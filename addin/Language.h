@@ -10,4 +10,7 @@ namespace addin {
 std::u16string LanguageText(int id);
 void ReleaseLanguageModule();
 
+// "The sensor was unplugged from channel A. ..." for channel 0..3.
+std::u16string SensorUnpluggedText(int channel);
+
 }  // namespace addin

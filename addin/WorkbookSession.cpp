@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,10 @@ constexpr int kFirstDataColumn = 2;
 constexpr int kLastHeaderColumn = 26;
 constexpr int kHeaderCalls = 3;
 constexpr int kAnalysisFirstRow = 3;
+constexpr int kLoggerLostText = 3110;
+constexpr int kNoPointsText = 3104;
+constexpr int kNoColumnText = 3108;
+constexpr int kLastAnalysisKeptText = 3109;
 
 constexpr char16_t kConnected[] = u"연결되었습니다.";
 constexpr char16_t kNotConnected[] = u"장치가 연결되지않았습니다 . \n장치 연결후  다시 시작하세요!";
@@ -130,6 +135,7 @@ int WorkbookSession::ReadStart(int32_t mask, int32_t periodMs, int32_t durationS
     startRow_ = row;
     startColumn_ = column;
     std::fill(std::begin(written_), std::end(written_), 0);
+    lostTold_ = 0;
     return 1;
 }
 
@@ -153,6 +159,22 @@ int WorkbookSession::ReadData()
             WriteColumn(int32_t(row), startColumn_ + c + 1, values_.get(), n);
         }
         written_[c] += n;
+    }
+    // Each channel whose sensor went is told once; its column simply ends.
+    const uint32_t lost = device::CorvikApiLostSensors() & ~lostTold_;
+    for (int c = 0; c < device::kTableChannels; ++c) {
+        if (lost >> c & 1u)
+            host::Alert(SensorUnpluggedText(c), host::kAlertWarning);
+    }
+    lostTold_ |= lost;
+    // What arrived before the link went is in the sheet; the device is closed, so the next
+    // PvExcelInit opens it afresh.
+    if (device::CorvikApiGetLastError() == device::kApiNotConnected) {
+        host::Alert(LanguageText(kLoggerLostText), host::kAlertWarning);
+        device::CorvikApiClose();
+        open_ = 0;
+        reading_ = 0;
+        return 0;
     }
     return 1;
 }
@@ -306,16 +328,30 @@ int WorkbookSession::AnalyzeData(int32_t first, int32_t last, int32_t n, int32_t
         if (Dialogs().RunDerivativeModel(request.method) != kDialogOk)
             return 0;
     }
-    analysisLines_.clear();
-    if (!x || !y || n < 2 || column < 0)
+    // A refused analysis leaves the last good one's lines for the result window.
+    const auto refuse = [this](std::u16string reason) {
+        if (!analysisLines_.empty())
+            reason += u"\n" + LanguageText(kLastAnalysisKeptText);
+        host::Alert(reason, host::kAlertWarning);
         return 0;
+    };
+    if (column < 0)
+        return refuse(LanguageText(kNoColumnText));
+    if (!x || !y || n < 2)
+        return refuse(LanguageText(kNoPointsText));
     request.first = first;
     request.last = last;
-    request.x.assign(x, x + n);
-    request.y.assign(y, y + n);
+    request.x.resize(size_t(n));
+    request.y.resize(size_t(n));
+    // Past the float range a value would become an infinity: the analysis refuses it.
+    const auto toFloat = [](double v) {
+        return std::abs(v) <= double(std::numeric_limits<float>::max()) ? float(v) : std::numeric_limits<float>::infinity();
+    };
+    std::transform(x, x + n, request.x.begin(), toFloat);
+    std::transform(y, y + n, request.y.begin(), toFloat);
     AnalysisOutcome outcome = RunAnalysis(request, LanguageText);
     if (!outcome.ok)
-        return 0;
+        return refuse(outcome.reason);
     analysisLines_ = outcome.lines;
     WriteColumn(kAnalysisFirstRow + first, column, outcome.fitted.data() + first, last - first + 1);
     if (out) {

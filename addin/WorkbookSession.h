@@ -48,6 +48,8 @@ private:
     int32_t startRow_ = 0;
     int32_t startColumn_ = 0;
     int64_t written_[device::kTableChannels] = {};
+    // Channels of the read whose lost sensor the user was told of (bit c).
+    uint32_t lostTold_ = 0;
     std::unique_ptr<float[]> values_;
     std::unique_ptr<float[]> times_;
     int32_t detectionCounter_ = 0;

@@ -111,7 +111,8 @@ int FitExponential(int start, int end, int n, const float* x, const float* y, fl
     if (q.sxx == 0)
         return kStatusZeroDenominator;
 
-    result[ExponentialResult::kCount] = static_cast<float>(count);
+    // The points fitted: those the logarithm could take.
+    result[ExponentialResult::kCount] = static_cast<float>(q.count);
     result[ExponentialResult::kA] = static_cast<float>(a);
     result[ExponentialResult::kB] = static_cast<float>(b);
     result[ExponentialResult::kErrorB] = static_cast<float>(q.SlopeError());
@@ -142,7 +143,8 @@ int FitPower(int start, int end, int n, const float* x, const float* y, float* f
     if (q.sxx == 0)
         return kStatusZeroDenominator;
 
-    result[PowerResult::kCount] = static_cast<float>(count);
+    // The points fitted: those the logarithm could take.
+    result[PowerResult::kCount] = static_cast<float>(q.count);
     result[PowerResult::kA] = static_cast<float>(a);
     result[PowerResult::kB] = static_cast<float>(b);
     result[PowerResult::kErrorA] = static_cast<float>(q.InterceptError());
@@ -169,7 +171,8 @@ int FitLogarithmic(int start, int end, int n, const float* x, const float* y, fl
     const auto model = [a, b](double xi) { return a + b * std::log(xi == 0 ? 1e-10 : xi); };
     const FitQuality q = WriteAndMeasure(start, end, n, x, y, fit, model, kPositiveX);
 
-    result[LogarithmicResult::kCount] = static_cast<float>(count);
+    // The points fitted: those the logarithm could take.
+    result[LogarithmicResult::kCount] = static_cast<float>(q.count);
     result[LogarithmicResult::kA] = static_cast<float>(a);
     result[LogarithmicResult::kB] = static_cast<float>(b);
     result[LogarithmicResult::kR2] = static_cast<float>(q.r2);

@@ -30,6 +30,9 @@ constexpr uint32_t kAdapterSettleMs = 6;
 constexpr uint32_t kStartSettleMs = 1;
 constexpr uint32_t kFirstDeliveryWaitMs = 1000;
 constexpr int32_t kPeriodStepUs = 100;
+// The logger stamps a sample in milliseconds when its channel's period is at least this, else in
+// microseconds.
+constexpr int32_t kMillisecondStampPeriodUs = 10000;
 
 struct ApiLayer {
     std::recursive_mutex mutex;
@@ -46,6 +49,10 @@ struct ApiLayer {
     int64_t expectedSamples = 0;
     bool stopRequested = false;
     bool sampling = false;
+    // Channels of the run found without their sensor (bit c); cleared at a start.
+    uint32_t lostSensors = 0;
+    // Channels whose samples after the sensor went are being dropped (bit c).
+    uint32_t cutChannels = 0;
     // Reads give every quantity of a sample, not only the channel's selected output.
     bool allQuantities = false;
     std::vector<float> scratchValues;
@@ -101,6 +108,46 @@ RingView ViewOf(CNI2CSensor& sensor, int c)
     view.capacity = request.block.capacity[c];
     view.entries = request.block.entries[c];
     return view;
+}
+
+// An empty socket answers every I2C read with all ones: a sample whose every word holds nothing
+// but ones in the bytes the channel reads came from no sensor (or from one reading its own
+// all-ones, which the status word then tells apart).
+bool EmptyBusSample(const uint32_t* words, int32_t entries, int32_t byteCount)
+{
+    const int32_t bytes = std::clamp(byteCount, 1, 4);
+    const uint32_t ones = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1u;
+    for (int32_t k = 0; k < entries; ++k) {
+        if ((words[k] & ones) != ones)
+            return false;
+    }
+    return true;
+}
+
+// The first sample of the span that reads an empty socket, or span.samples when none does.
+int32_t FirstEmptyBusSample(const RingView& ring, const RingReader::Span& span, int32_t byteCount)
+{
+    const int32_t entries = RingReader::EntriesOf(ring);
+    for (int32_t k = 0; k < span.samples; ++k) {
+        if (EmptyBusSample(ring.values + span.first + k * entries, entries, byteCount))
+            return k;
+    }
+    return span.samples;
+}
+
+// Asks the logger whether the channel still has its sensor.
+bool SensorStillThere(CNI2CSensor& sensor, int c)
+{
+    sensor.PollSensorState();
+    const int32_t word = sensor.statusWord();
+    return word == devicelink::kStatusLinkLost || ((uint32_t(word) >> c) & 1u) != 0;
+}
+
+void SkipUnread(RingReader& reader, const RingView& ring)
+{
+    for (RingReader::Span span = reader.Next(ring, std::numeric_limits<int32_t>::max()); span.samples > 0;
+         span = reader.Next(ring, std::numeric_limits<int32_t>::max()))
+        reader.Consume(ring, span);
 }
 
 }  // namespace
@@ -208,6 +255,12 @@ int CorvikApiIsLinked()
         a.lastError = kApiNotConnected;
         return 0;
     }
+    if (a.sampling) {
+        for (int c = 0; c < kTableChannels; ++c) {
+            if (a.channelEnable[c] && !((uint32_t(a.sensor->statusWord()) >> c) & 1u))
+                a.lostSensors |= 1u << c;
+        }
+    }
     return state != devicelink::kPollNoChange ? 1 : 0;
 }
 
@@ -292,6 +345,8 @@ int CorvikApiStartSampling(int32_t mask, int64_t periodUs, int64_t durationMs, i
     }
     a.stopRequested = false;
     a.sampling = false;
+    a.lostSensors = 0;
+    a.cutChannels = 0;
     if (!a.sensor) {
         a.lastError = kApiNotOpened;
         return 0;
@@ -336,8 +391,12 @@ int CorvikApiStartSampling(int32_t mask, int64_t periodUs, int64_t durationMs, i
         plan.perChannel = 1;
     }
     a.expectedSamples = ExpectedSamples(durationMs, shortest);
-    for (int c = 0; c < kTableChannels; ++c)
+    for (int c = 0; c < kTableChannels; ++c) {
         plan.selection[c] = plan.channelFlags[c] = a.channelEnable[c];
+        // Times are handed out in seconds whichever unit the logger stamps them in.
+        const int32_t period = plan.perChannel ? plan.channelIntervals[c] : plan.interval;
+        sensor.channel(c).timeUnit = period >= kMillisecondStampPeriodUs ? 0.001f : 0.000001f;
+    }
     plan.lengthSeconds = int32_t(std::min<int64_t>(durationMs / 1000, std::numeric_limits<int32_t>::max()));
     plan.count = int32_t(a.expectedSamples);
 
@@ -364,6 +423,12 @@ int CorvikApiSampling()
 {
     std::lock_guard lock(Layer().mutex);
     return Layer().sampling ? 1 : 0;
+}
+
+uint32_t CorvikApiLostSensors()
+{
+    std::lock_guard lock(Layer().mutex);
+    return Layer().lostSensors;
 }
 
 void CorvikApiReadAllQuantities(int on)
@@ -411,15 +476,38 @@ int CorvikApiReadBlock(int channel, float* values, float* times, int capacity)
         a.timeOrigin[channel] = ring.times[0];
         a.haveTimeOrigin[channel] = true;
     }
+    // A channel cut off at its sensor's last sample gives nothing more.
+    if (a.cutChannels >> channel & 1u) {
+        SkipUnread(reader, ring);
+        return 0;
+    }
+    const int32_t byteCount = sensor.acquisitionRequest().block.byteCount[channel];
+    bool sensorChecked = false;
     const bool allQuantities = a.allQuantities || state.allOutputs == 1;
     const int32_t valuesPerSample = allQuantities ? std::clamp(record->outputCount, 1, devicelink::kMaxOutputs) : 1;
 
     int written = 0;
     while (written < capacity) {
         const int32_t room = (capacity - written) / valuesPerSample;
-        const RingReader::Span span = reader.Next(ring, room);
+        RingReader::Span span = reader.Next(ring, room);
         if (span.samples <= 0)
             break;
+        const int32_t empty = FirstEmptyBusSample(ring, span, byteCount);
+        if (empty < span.samples && !sensorChecked) {
+            sensorChecked = true;
+            if (!SensorStillThere(sensor, channel))
+                a.lostSensors |= 1u << channel;
+        }
+        // Without its sensor the channel ends at the first sample the empty socket gave.
+        const bool cut = (a.lostSensors >> channel & 1u) != 0 && empty < span.samples;
+        if (cut) {
+            a.cutChannels |= 1u << channel;
+            span.samples = empty;
+        }
+        if (span.samples <= 0) {
+            SkipUnread(reader, ring);
+            break;
+        }
         // Converted into scratch first: some kinds write more than one value a sample.
         const size_t scratch = size_t(span.samples) * devicelink::kMaxOutputs + devicelink::kMaxOutputs;
         if (a.scratchValues.size() < scratch) {
@@ -438,6 +526,10 @@ int CorvikApiReadBlock(int channel, float* values, float* times, int capacity)
         std::copy_n(a.scratchTimes.data(), take, times + written);
         written += take;
         reader.Consume(ring, span);
+        if (cut) {
+            SkipUnread(reader, ring);
+            break;
+        }
     }
     if (a.sampling && a.expectedSamples > 0 && reader.DeliveredSamples() >= a.expectedSamples)
         StopLocked(a);

@@ -50,6 +50,8 @@ int CorvikApiStopSampling();
 int CorvikApiReadBlock(int channel, float* values, float* times, int capacity);
 // 1 between a successful start and a stop.
 int CorvikApiSampling();
+// The channels of the run (bit c) whose sensor was found gone: their reads give nothing more.
+uint32_t CorvikApiLostSensors();
 // What CorvikApiReadBlock gives of a sensor with several quantities: every quantity of each sample
 // (one float each, in order) when on, else the channel's selected output alone (the workbook's
 // one column a channel). Off after an open.

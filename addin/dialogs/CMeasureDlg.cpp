@@ -3,6 +3,7 @@
 #include "addin/AddInDialogs.h"
 #include "addin/dialogs/AddInPictures.h"
 #include "addin/host/HostCall.h"
+#include "addin/Language.h"
 
 #include "uikit/button/CButtonST.h"
 #include "uikit/paint/SkinPaint.h"
@@ -35,6 +36,7 @@ constexpr int kDurationLabelId = 2047;
 constexpr int kRateRangeText = 3100;
 constexpr int kNoMemoryText = 3101;
 constexpr int kNotStartedText = 3102;
+constexpr int kLoggerLostText = 3113;
 constexpr int kChannelPitch = 160;
 
 uint32_t LiftedButtonFace(const QWidget* widget)
@@ -271,6 +273,10 @@ bool CMeasureDlg::TickDone()
     case TickOutcome::Redetect:
         // The session has stopped a run; the buttons wait for the new detection.
         ShowProgress();
+        for (int c = 0; c < device::kTableChannels; ++c) {
+            if (session_.LostSensors() >> c & 1u)
+                host::Alert(SensorUnpluggedText(c), host::kAlertWarning);
+        }
         SetStartChecked(false);
         SetMeasuringControls(false);
         for (uikit::CButtonST* button : channelButtons_)
@@ -278,9 +284,15 @@ bool CMeasureDlg::TickDone()
         StopDisplay();
         StartDisplay(true);
         break;
-    case TickOutcome::Cancel:
+    case TickOutcome::Cancel: {
+        // What arrived before the logger went is written first, and the user told how much.
+        session_.Stop();
+        ShowProgress();
+        const QString text = LanguageString(kLoggerLostText) + QLatin1Char(' ') + QString::number(session_.RowsWritten());
+        host::Alert(text.toStdU16String(), host::kAlertWarning);
         Finish(kDialogCancel);
         return false;
+    }
     }
     return !finished_;
 }

@@ -6,10 +6,12 @@
 
 #include "uikit/paint/SkinPaint.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstring>
 
 namespace addin::dialogs {
@@ -18,6 +20,12 @@ namespace {
 
 constexpr int kChannelPitch = 160;
 constexpr int kLineHeight = 16;
+// A channel card's value column (from the card's left) and its inner right edge.
+constexpr int kValueLeft = 7;
+constexpr int kValueRight = 113;
+constexpr int kCardRight = 152;
+constexpr int kCardCentre = 80;
+constexpr int kTitleGap = 4;
 constexpr int kBusyRetryMs = 50;
 constexpr int kFontQuality = 4;
 
@@ -152,19 +160,29 @@ void ChannelWindow::PaintChannels(QPainter& painter)
         painter.fillRect(rect(), Qt::white);
     DrawBitmapNatural(painter, background_, 0, 0, look_.width, look_.height);
     const PanelLayout& layout = look_.panels;
+    const QFontMetrics values(valueFont_);
     for (int c = 0; c < device::kTableChannels; ++c) {
         if (!texts_[c].shown || table_[c].state != device::kEntryPresent)
             continue;
         const int x = kChannelPitch * c;
-        for (int i = 0; i < texts_[c].lineCount; ++i) {
+        const int lines = texts_[c].lineCount;
+        // The lines stay right-aligned on one edge: the usual one, or for a value wider than the
+        // usual column (a pressure of four digits and its unit) the edge that centres the widest
+        // line in the card, never past it.
+        int widest = 0;
+        for (int i = 0; i < lines; ++i)
+            widest = std::max(widest, values.horizontalAdvance(ToQString(texts_[c].lines[i])));
+        const int right = std::clamp(x + kCardCentre + (widest + 1) / 2, x + kValueRight, x + kCardRight);
+        for (int i = 0; i < lines; ++i) {
             const int top = layout.valueTop + kLineHeight * i;
-            DrawTextInRect(painter, ToQString(texts_[c].lines[i]),
-                           uikit::RectFromEdges(x + 7, top, x + 113, top + kLineHeight), &valueFont_,
-                           kChannelColours[c], uikit::kTextRight | uikit::kTextSingleLine | uikit::kTextVCentre);
+            DrawTextInRect(painter, ToQString(texts_[c].lines[i]), uikit::RectFromEdges(x + kValueLeft, top, right, top + kLineHeight),
+                           &valueFont_, kChannelColours[c], uikit::kTextRight | uikit::kTextSingleLine | uikit::kTextVCentre);
         }
+        // Below the last value line when there are more lines than the usual two.
+        const int titleTop = std::max(layout.titleTop, layout.valueTop + kLineHeight * lines + kTitleGap);
         DrawTextInRect(painter, ToQString(texts_[c].title),
-                       uikit::RectFromEdges(x + 7, layout.titleTop, x + 148, layout.titleBottom), &titleFont_,
-                       kChannelColours[c], uikit::kFormatCentredWrapped);
+                       uikit::RectFromEdges(x + kValueLeft, titleTop, x + 148, std::max(layout.titleBottom, titleTop + kLineHeight)),
+                       &titleFont_, kChannelColours[c], uikit::kFormatCentredWrapped);
     }
 }
 

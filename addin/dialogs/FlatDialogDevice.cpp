@@ -64,6 +64,11 @@ bool FlatDialogDevice::Sampling()
     return device::CorvikApiSampling() == 1;
 }
 
+uint32_t FlatDialogDevice::LostSensors()
+{
+    return device::CorvikApiLostSensors();
+}
+
 void HostSheetWriter::ClearMeasurementArea()
 {
     host::ClearCells(0, kClearedLastRow, 0, kClearedLastColumn);

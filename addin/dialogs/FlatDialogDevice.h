@@ -18,6 +18,7 @@ public:
     int StopSampling() override;
     int ReadBlock(int channel, float* values, float* times, int capacity) override;
     bool Sampling() override;
+    uint32_t LostSensors() override;
 };
 
 // Host calls, so the host thread only.

@@ -7,6 +7,7 @@
 #include "addin/dialogs/CSnapShotDlg.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 namespace addin::dialogs {
@@ -35,6 +36,15 @@ bool WindowDialogs::CanShowWindows()
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+bool WindowDialogs::HasUser()
+{
+    if (!CanShowWindows())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    const bool nowhere = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    return !nowhere || QCoreApplication::instance()->property(kScriptedUserProperty).toBool();
+}
+
 bool WindowDialogs::SnapshotDialogExists() const
 {
     return snapshot_ && !snapshot_->Ending();
@@ -45,6 +55,8 @@ bool WindowDialogs::CloseSnapshotDialog()
     if (!SnapshotDialogExists())
         return false;
     snapshot_->End();
+    std::erase_if(ended_, [](const QPointer<CSnapShotDlg>& window) { return window.isNull(); });
+    ended_.push_back(snapshot_);
     snapshot_.clear();
     return true;
 }
@@ -63,7 +75,7 @@ void WindowDialogs::ShowSnapshotDialog(intptr_t parentWindow)
 
 int WindowDialogs::RunMeasureDialog()
 {
-    if (!CanShowWindows())
+    if (!HasUser())
         return AddInDialogs::RunMeasureDialog();
     CMeasureDlg dialog;
     measure_ = &dialog;
@@ -82,7 +94,7 @@ void WindowDialogs::ShowAnalysisDetail(const std::vector<std::u16string>& lines)
 
 int WindowDialogs::RunCurveSelect(CurveChoice& choice)
 {
-    if (!CanShowWindows())
+    if (!HasUser())
         return AddInDialogs::RunCurveSelect(choice);
     CCurveSelectdlg dialog;
     const int result = dialog.exec();
@@ -94,14 +106,14 @@ int WindowDialogs::RunCurveSelect(CurveChoice& choice)
 
 int WindowDialogs::RunIntegralModel(int32_t& method)
 {
-    if (!CanShowWindows())
+    if (!HasUser())
         return AddInDialogs::RunIntegralModel(method);
     return RunModelChoice<CIntegnaldlg>(method);
 }
 
 int WindowDialogs::RunDerivativeModel(int32_t& method)
 {
-    if (!CanShowWindows())
+    if (!HasUser())
         return AddInDialogs::RunDerivativeModel(method);
     return RunModelChoice<CDerivativedlg>(method);
 }
@@ -114,13 +126,21 @@ void WindowDialogs::DestroyAll()
         // layer it reads through do.
         if (snapshot_)
             snapshot_->StopDisplay();
+        for (const QPointer<CSnapShotDlg>& window : ended_) {
+            if (window)
+                window->StopDisplay();
+        }
         return;
     }
     // The library may be unloaded right after this: nothing of its windows is left for later.
     if (snapshot_) {
         snapshot_->End();
-        delete snapshot_.data();
+        ended_.push_back(snapshot_);
+        snapshot_.clear();
     }
+    for (const QPointer<CSnapShotDlg>& window : ended_)
+        delete window.data();
+    ended_.clear();
     delete detail_.data();
     // A measurement window still running its own loop ends it; its caller deletes it.
     if (measure_)

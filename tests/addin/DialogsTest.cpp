@@ -9,9 +9,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +26,7 @@ constexpr int kStartStop = 5001;
 constexpr int kRate = 5006;
 constexpr int kDuration = 5007;
 constexpr int kChannelA = 5009;
+constexpr int kElapsed = 5013;
 constexpr int kSnapshotWindow = 5001;
 constexpr int kDetailWindow = 5006;
 constexpr int kCopy = 5017;
@@ -53,6 +56,14 @@ protected:
             ASSERT_TRUE(SpinUntil([&] { return Enabled(dialog, kChannelA); }, 10000));
             script(dialog);
         });
+    }
+    // Types the rate and duration, chooses channel A and presses the start button.
+    static void StartOnChannelA(QDialog& dialog, const QString& rate, const QString& duration)
+    {
+        Type(dialog, kRate, rate);
+        Type(dialog, kDuration, duration);
+        Click(dialog, kChannelA);
+        Click(dialog, kStartStop);
     }
     // Rows of samples written from row 3 down.
     int SampleRows() const
@@ -101,10 +112,7 @@ TEST_F(MeasureWindow, NoRateDurationOrChannelStartsNothing)
 TEST_F(MeasureWindow, FiveASecondForTwoSecondsFillsTheSheet)
 {
     WhenChannelsFound([&](QDialog& dialog) {
-        Type(dialog, kRate, "5");
-        Type(dialog, kDuration, "2");
-        Click(dialog, kChannelA);
-        Click(dialog, kStartStop);
+        StartOnChannelA(dialog, "5", "2");
         ASSERT_TRUE(Checked(dialog, kStartStop));
         EXPECT_FALSE(Enabled(dialog, kRate));
         // It ends by itself once the two seconds are in.
@@ -135,10 +143,7 @@ TEST_F(MeasureWindow, EverySampleOfASensorOfSeveralQuantitiesIsOneRow)
 {
     ASSERT_TRUE(sim_.Plug(0, "N50"));
     WhenChannelsFound([&](QDialog& dialog) {
-        Type(dialog, kRate, "5");
-        Type(dialog, kDuration, "2");
-        Click(dialog, kChannelA);
-        Click(dialog, kStartStop);
+        StartOnChannelA(dialog, "5", "2");
         ASSERT_TRUE(SpinUntil([&] { return !Checked(dialog, kStartStop); }, 8000));
         dialog.close();
     });
@@ -169,14 +174,57 @@ TEST_F(MeasureWindow, ACableShowsNotAvailableAndCannotBeChosen)
     EXPECT_EQ(Call("PVMeasureDialog", {0}), 0);
 }
 
-TEST_F(MeasureWindow, LosingTheLoggerCancelsAtTheNextTick)
+// Times in seconds and the elapsed clock in seconds, whether the logger stamps the samples in
+// microseconds (fast) or milliseconds.
+TEST_F(MeasureWindow, TimesAreSecondsAtEveryRate)
+{
+    for (const int rate : {1, 100, 500, 1000}) {
+        SCOPED_TRACE(testing::Message() << rate << " a second");
+        host_->Cells().ClearAll();
+        QString clock;
+        WhenChannelsFound([&](QDialog& dialog) {
+            StartOnChannelA(dialog, QString::number(rate), "2");
+            ASSERT_TRUE(SpinUntil([&] { return !Checked(dialog, kStartStop); }, 10000));
+            clock = Control<QLabel>(dialog, kElapsed)->text();
+            dialog.close();
+        });
+        EXPECT_EQ(Call("PVMeasureDialog", {0}), 1);
+        EXPECT_EQ(clock, QStringLiteral("00:00:01"));
+        ASSERT_EQ(SampleRows(), 2 * rate);
+        for (int k = 0; k < 2 * rate; ++k)
+            ASSERT_NEAR(*Number(3 + k, 1), double(k) / rate, 1e-3) << k;
+    }
+}
+
+// A sensor pulled during a run: the run stops with its last real sample, and the user is told
+// which channel lost its sensor.
+TEST_F(MeasureWindow, APulledSensorEndsTheRunAndIsNamed)
+{
+    WhenChannelsFound([&](QDialog& dialog) {
+        StartOnChannelA(dialog, "10", "30");
+        // Past the first second, so that the window counts as having measured.
+        ASSERT_TRUE(SpinUntil([&] { return Number(15, 2).has_value(); }, 8000));
+        ASSERT_TRUE(sim_.Device().Pull(0));
+        ASSERT_TRUE(SpinUntil([&] { return !Checked(dialog, kStartStop); }, 8000));
+        Spin(300);
+        dialog.close();
+    });
+    EXPECT_EQ(Call("PVMeasureDialog", {0}), 1);
+    const int rows = SampleRows();
+    EXPECT_GE(rows, 10);
+    for (int k = 0; k < rows; ++k)
+        ASSERT_NEAR(*Number(3 + k, 2), 21.5, 0.01) << k;
+    const std::vector<std::string> alerts = Alerts();
+    EXPECT_EQ(std::count_if(alerts.begin(), alerts.end(),
+                            [](const std::string& a) { return a.find("unplugged from channel A.") != std::string::npos; }),
+              1);
+}
+
+TEST_F(MeasureWindow, LosingTheLoggerSaysSoAndWhatWasWritten)
 {
     bool gone = false;
     WhenChannelsFound([&](QDialog& dialog) {
-        Type(dialog, kRate, "5");
-        Type(dialog, kDuration, "30");
-        Click(dialog, kChannelA);
-        Click(dialog, kStartStop);
+        StartOnChannelA(dialog, "5", "30");
         ASSERT_TRUE(SpinUntil([&] { return Number(3, 0).has_value(); }, 5000));
         sim_.Stop();
         ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }, 20000));
@@ -184,6 +232,9 @@ TEST_F(MeasureWindow, LosingTheLoggerCancelsAtTheNextTick)
     });
     EXPECT_EQ(Call("PVMeasureDialog", {0}), 0);
     EXPECT_TRUE(gone);
+    ASSERT_FALSE(Alerts().empty());
+    EXPECT_EQ(Alerts().back(), "The connection to the logger was lost, so the measurement window closes. Rows written "
+                               "to the sheet: " + std::to_string(SampleRows()));
 }
 
 class SnapshotWindow : public AddInDeviceTest {};
@@ -284,6 +335,33 @@ TEST_F(AnalysisWindows, TheCurveDialogChoosesTheFit)
     }
 }
 
+// A fit that fails after its option window's OK says why and leaves the last good lines.
+TEST_F(AnalysisWindows, AFitFailingAfterOkKeepsTheLastLines)
+{
+    QStringList good;
+    ASSERT_EQ(Analyze(2, &good), 1);
+    const size_t alerts = host_->Alerts().size();
+    // An integral reads a point before its range and two after it: none from the first point.
+    x_.resize(10);
+    y_.resize(10);
+    WhenModal(5015, [](QDialog& dialog) {
+        Choose(dialog, 5020, 4);
+        Click(dialog, kOk);
+    });
+    std::vector<char> out(8192, 0);
+    EXPECT_EQ(host_->AddIn()->AnalyzeData(0, 9, 10, 9, 4, x_.data(), y_.data(), out.data()).value_or(-999), 0);
+    ASSERT_EQ(host_->Alerts().size(), alerts + 1);
+    EXPECT_NE(Alerts().back().find("one point before"), std::string::npos) << Alerts().back();
+    EXPECT_NE(Alerts().back().find("still shows the last analysis"), std::string::npos) << Alerts().back();
+    ASSERT_EQ(Call("PVAnalyzeDialog", {0}), 1);
+    QStringList shown;
+    if (auto* list = Control<QListWidget>(*ShownWindow(kDetailWindow), kResultList)) {
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+    }
+    EXPECT_EQ(shown, good);
+}
+
 // Pictures of the windows for the documentation, written only when CORVIK_PICTURES_DIR names a
 // folder: the measurement window during a run, the snapshot window, the analysis windows.
 class DialogPictures : public AddInDeviceTest {};
@@ -296,16 +374,20 @@ TEST_F(DialogPictures, Grab)
     const QDir dir(QString::fromLocal8Bit(folder));
     ASSERT_TRUE(sim_.Plug(1, "CABL"));
     ASSERT_TRUE(sim_.Plug(2, "R75 constant value=2.5"));
+    // A card of three values, the widest of them four digits before the point.
+    ASSERT_TRUE(sim_.Plug(3, "N11"));
     ASSERT_EQ(Call("PVSnapshotDialog", {0}), 1);
     QWidget* snapshot = ShownWindow(kSnapshotWindow);
     ASSERT_TRUE(snapshot);
     ASSERT_TRUE(SpinUntil([&] { return ChannelText(*snapshot, 2).contains(QStringLiteral("2.5")); }, 8000));
+    ASSERT_TRUE(SpinUntil([&] { return ChannelText(*snapshot, 3).contains(QStringLiteral("hPa")); }, 8000));
     Spin(300);
     EXPECT_TRUE(snapshot->grab().save(dir.filePath(QStringLiteral("addin_snapshot.png"))));
 
     WhenModal(kMeasureDialog, [&](QDialog& dialog) {
         ASSERT_TRUE(SpinUntil([&] { return Enabled(dialog, kChannelA); }, 10000));
         ASSERT_TRUE(SpinUntil([&] { return ChannelText(dialog, 1).contains(QStringLiteral("N/A")); }, 5000));
+        ASSERT_TRUE(SpinUntil([&] { return ChannelText(dialog, 3).contains(QStringLiteral("hPa")); }, 5000));
         Type(dialog, kDuration, "10");
         Click(dialog, kChannelA);
         Click(dialog, kChannelA + 2);

@@ -139,6 +139,69 @@ TEST_F(WorkbookFunctions, ReadingFillsTimesAndValues)
     EXPECT_EQ(Call("PvExcelReadStop"), 0);
 }
 
+// The logger stamps fast samples in microseconds and slow ones in milliseconds: both in seconds.
+TEST_F(WorkbookFunctions, TimesAreSecondsAtEveryPeriod)
+{
+    OpenAndDetect();
+    for (const int periodMs : {1, 2, 5, 10, 20}) {
+        SCOPED_TRACE(testing::Message() << periodMs << " ms");
+        host_->Cells().ClearAll();
+        ASSERT_EQ(Call("PvExcelReadStart", {1, periodMs, 1, 3, 0}), 1);
+        const int rows = 1000 / periodMs + 1;
+        ASSERT_TRUE(WaitUntil([&] { return Call("PvExcelReadData") == 1 && Number(3 + rows - 1, 0); }, 8000));
+        for (int k = 0; k < rows; ++k)
+            ASSERT_NEAR(*Number(3 + k, 0), k * periodMs / 1000.0, 1e-5) << k;
+        EXPECT_EQ(Call("PvExcelReadStop"), 1);
+    }
+}
+
+// A sensor pulled during a read: its column ends with its last real sample, and the user is told
+// once which channel it was.
+TEST_F(WorkbookFunctions, PulledSensorEndsItsColumnAndIsToldOnce)
+{
+    OpenAndDetect();
+    ASSERT_EQ(Call("PvExcelReadStart", {1, 100, 30, 3, 0}), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Call("PvExcelReadData") == 1 && Number(8, 1); }, 8000));
+    const size_t alerts = host_->Alerts().size();
+    ASSERT_TRUE(sim_.Device().Pull(0));
+    for (int call = 0; call < 15; ++call) {
+        EXPECT_EQ(Call("PvExcelReadData"), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    int rows = 0;
+    for (; Number(3 + rows, 1); ++rows)
+        ASSERT_NEAR(*Number(3 + rows, 1), 21.5, 0.1) << rows;
+    EXPECT_GE(rows, 6);
+    EXPECT_FALSE(Number(3 + rows + 5, 1));
+    ASSERT_EQ(host_->Alerts().size(), alerts + 1);
+    EXPECT_NE(Alerts().back().find("unplugged from channel A."), std::string::npos) << Alerts().back();
+}
+
+// The logger gone during a read: what came before stays, and the read answers "not open" with one
+// alert; the next PvExcelInit opens again.
+TEST_F(WorkbookFunctions, PulledLoggerEndsTheReadWithOneAlert)
+{
+    OpenAndDetect();
+    ASSERT_EQ(Call("PvExcelReadStart", {1, 100, 30, 3, 0}), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Call("PvExcelReadData") == 1 && Number(8, 1); }, 8000));
+    const size_t alerts = host_->Alerts().size();
+    sim_.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return Call("PvExcelReadData") == 0; }, 8000));
+    EXPECT_EQ(Call("PvExcelReadData"), 0);
+    EXPECT_EQ(Call("PvExcelReadStop"), 0);
+    ASSERT_EQ(host_->Alerts().size(), alerts + 1);
+    EXPECT_NE(Alerts().back().find("connection to the logger was lost"), std::string::npos) << Alerts().back();
+    EXPECT_TRUE(Number(8, 1));
+
+    devsim::testing::InProcessDevsim again;
+    std::string error;
+    ASSERT_TRUE(again.Start(error)) << error;
+    again.PointDriverHere();
+    EXPECT_EQ(Call("PvExcelInit"), 1);
+    Command("xlAutoClose");
+    again.Stop();
+}
+
 TEST_F(WorkbookFunctions, RefusedPeriodsLeaveNoRun)
 {
     OpenAndDetect();

@@ -128,7 +128,7 @@ TEST(LogarithmFits, PointsWithoutALogarithmAreLeftOut)
     e.y[0] = 0.0f;
     e.y[3] = -1.0f;
     ASSERT_EQ(Apply(FitExponential, e, 0, 30), 6);
-    EXPECT_EQ(e.result[0], 30.0f); // the whole range, not the 28 points kept
+    EXPECT_EQ(e.result[0], 28.0f); // the points kept, not the whole range of 30
     EXPECT_NEAR(e.result[1], 2.0, 1e-5);
     EXPECT_NEAR(e.result[2], 0.5, 1e-6);
     EXPECT_GT(e.result[5], 0.999);

@@ -35,6 +35,8 @@ public:
     virtual int ReadBlock(int channel, float* values, float* times, int capacity) = 0;
     // True between a start and the stop, whoever stopped.
     virtual bool Sampling() = 0;
+    // The channels of the run (bit c) found without their sensor; their samples end there.
+    virtual uint32_t LostSensors() { return 0; }
 };
 
 enum class LinkEvent {

@@ -34,6 +34,7 @@ StartOutcome MeasureSession::Start(const MeasureSettings& settings, const device
         return StartOutcome::NoMemory;
     written_ = 0;
     elapsed_ = 0;
+    lost_ = 0;
     std::fill(std::begin(newest_), std::end(newest_), ChannelTexts{});
 
     sheet_.ClearMeasurementArea();
@@ -55,7 +56,11 @@ TickOutcome MeasureSession::Tick()
 {
     switch (WatchLink(device_)) {
     case LinkEvent::Changed:
-        Stop();
+        lost_ = 0;
+        if (running_) {
+            Stop();
+            lost_ = device_.LostSensors() & plan_.mask;
+        }
         return TickOutcome::Redetect;
     case LinkEvent::Lost:
         return TickOutcome::Cancel;

@@ -66,6 +66,10 @@ public:
     int64_t ElapsedSeconds() const { return elapsed_; }
     const ChannelTexts& Newest(int channel) const { return newest_[channel]; }
     int64_t Samples(int channel) const { return intake_.Samples(channel); }
+    // Sample rows written into the sheet by the last run.
+    int64_t RowsWritten() const { return written_; }
+    // The chosen channels (bit c) whose sensor went during the last run.
+    uint32_t LostSensors() const { return lost_; }
 
 private:
     // Takes what the layer has; true when anything came.
@@ -83,6 +87,7 @@ private:
     bool running_ = false;
     int64_t written_ = 0;
     int64_t elapsed_ = 0;
+    uint32_t lost_ = 0;
     ChannelTexts newest_[device::kTableChannels];
 };
 

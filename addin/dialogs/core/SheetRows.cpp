@@ -3,6 +3,7 @@
 #include "addin/dialogs/core/CellText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace addin::dialogs {
 
@@ -34,6 +35,16 @@ std::vector<HeadingCell> HeadingCells(const device::SensorTableEntry* table, con
     return cells;
 }
 
+double TimeCell(float seconds)
+{
+    // The logger stamps whole microseconds; the float a time arrives in may lie a little under
+    // one, which the cut to milliseconds must not take for the millisecond before.
+    constexpr double kMicroseconds = 1e6;
+    constexpr double kMilliseconds = 1e3;
+    const double microseconds = std::round(double(seconds) * kMicroseconds);
+    return std::trunc(microseconds / kMilliseconds) / kMilliseconds;
+}
+
 RowBlock BuildRows(const SampleIntake& intake, const ColumnPlan& plan, int64_t from, int64_t to)
 {
     RowBlock block;
@@ -52,7 +63,7 @@ RowBlock BuildRows(const SampleIntake& intake, const ColumnPlan& plan, int64_t f
             if (!plan.quantities[c] || !intake.Chosen(c) || k >= intake.Samples(c))
                 continue;
             if (!block.filled[row + kTimeColumn]) {
-                block.cells[row + kTimeColumn] = RoundToDecimals(intake.SampleTime(c, k), kTimeDecimals);
+                block.cells[row + kTimeColumn] = TimeCell(intake.SampleTime(c, k));
                 block.filled[row + kTimeColumn] = 1;
             }
             const float* values = intake.SampleValues(c, k);

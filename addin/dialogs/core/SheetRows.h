@@ -24,7 +24,6 @@ inline constexpr int32_t kRowsPerCall = 10000;
 // The area cleared before a measurement.
 inline constexpr int32_t kClearedLastRow = 100003;
 inline constexpr int32_t kClearedLastColumn = 26;
-inline constexpr int32_t kTimeDecimals = 3;
 
 struct ColumnPlan {
     uint32_t mask = 0;
@@ -55,6 +54,9 @@ struct RowBlock {
     double At(int32_t row, int32_t column) const { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
     bool Filled(int32_t row, int32_t column) const { return filled[size_t(row) * size_t(columns) + size_t(column)] != 0; }
 };
+
+// A sample's time for its cell: cut to thousandths of a second from the nearest whole microsecond.
+double TimeCell(float seconds);
 
 // The rows of samples [from, to): the number k + 1, the time of the first chosen channel that
 // has sample k, cut to thousandths, and the values cut to their quantities' decimals.

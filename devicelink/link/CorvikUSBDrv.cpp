@@ -34,7 +34,8 @@ constexpr int kMaxWriteRepeats = 3;
 constexpr auto kSendLimit = std::chrono::milliseconds(2000);
 constexpr int kStatusGraceTimeouts = 5;
 constexpr uint32_t kStreamRoundMs = 1000;
-constexpr int kStreamRoundPackets = 32;
+constexpr size_t kStreamRoundPackets = 32;
+constexpr size_t kWarmUpRoundPackets = 2;
 constexpr uint32_t kStreamBackoffMs = 100;
 constexpr int kGapWarmUpRounds = 10;
 constexpr size_t kStatusPacketBytes = 60;
@@ -237,8 +238,17 @@ void CorvikUSBDrv::Answer(uint32_t frameCode)
 {
     {
         std::lock_guard lock(answerMutex_);
-        if (pendingAnswerCount_ < kMaxPendingAnswers)
+        if (pendingAnswerCount_ < kMaxPendingAnswers) {
             pendingAnswers_[pendingAnswerCount_++] = frameCode;
+            frameCode = 0;
+        }
+    }
+    if (frameCode != 0) {
+        // A logger that greets faster than we can answer: waiting is then better than dropping.
+        std::lock_guard lock(sendMutex_);
+        SendAnswersLocked();
+        const uint32_t n = BuildFrame(answerBuffer_, frameCode, nullptr, 0);
+        (void)WriteLocked(answerBuffer_, n);
     }
     FlushAnswers();
 }
@@ -570,8 +580,9 @@ void CorvikUSBDrv::StreamThreadProc(const std::atomic<bool>& stop)
             streamDescriptor_.event->Set();
         return true;
     };
-    auto round = [&] {
-        const int n = iso_->NextRound(packets, kStreamRoundMs);
+    // Warm-up rounds take two packets each, as many as a round took when it was two transfers.
+    auto round = [&](size_t most = kStreamRoundPackets) {
+        const int n = iso_->NextRound(std::span(packets, most), kStreamRoundMs);
         if (TraceOn() && std::chrono::steady_clock::now() - lastTrace >= std::chrono::seconds(1)) {
             lastTrace = std::chrono::steady_clock::now();
             TraceStream("last second");
@@ -581,7 +592,7 @@ void CorvikUSBDrv::StreamThreadProc(const std::atomic<bool>& stop)
     bool ended = false;
     if (dealer_.GapMode()) {
         for (int i = 0; i < kGapWarmUpRounds && running() && !ended; ++i)
-            if (round() < 0 && !(ended = failed()))
+            if (round(kWarmUpRoundPackets) < 0 && !(ended = failed()))
                 backOff();
     }
     while (running() && !ended) {

@@ -144,7 +144,7 @@ private:
     std::mutex sendMutex_;
     std::vector<uint8_t> sendBuffer_;
     uint8_t answerBuffer_[kFrameOverheadBytes] = {};
-    static constexpr int kMaxPendingAnswers = 8;
+    static constexpr int kMaxPendingAnswers = 64;
     std::mutex answerMutex_;
     uint32_t pendingAnswers_[kMaxPendingAnswers] = {};
     int pendingAnswerCount_ = 0;

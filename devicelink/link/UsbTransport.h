@@ -23,11 +23,12 @@ class UsbTransport;
 
 // The isochronous pipe. A full-speed bus gives the endpoint one packet per 1 ms frame and the
 // logger keeps only a couple of packets, so whatever it makes while nothing is queued on 0x82 is
-// lost: eight transfers of sixteen packets stay queued (128 ms), and each is submitted again from
-// its completion callback, whichever thread runs it (the receive thread's bulk reads handle events
-// too). Packets are copied out in the callback into a ring that NextRound empties. The source
-// counts what it sees, and ends the stream with a failure the driver reports when its submissions
-// keep being refused or the device is gone.
+// lost: sixteen transfers of sixteen packets stay queued (256 ms, for a busy machine that holds a
+// thread up now and then), and each is submitted again from its completion callback, whichever
+// thread runs it (the receive thread's bulk reads handle events too). Packets are copied out in
+// the callback into a ring that NextRound empties. The source counts what it sees, and ends the
+// stream with a failure the driver reports when its submissions keep being refused or the device
+// is gone.
 class UsbIsoSource : public StreamPacketSource {
 public:
     ~UsbIsoSource() override;
@@ -38,7 +39,7 @@ public:
     StreamFailure Failure() const override { return failure_.load(std::memory_order_acquire); }
     StreamCounts Counts() const override;
 
-    static constexpr int kTransfers = 8;
+    static constexpr int kTransfers = 16;
     static constexpr int kPacketsPerTransfer = 16;
 
 private:

@@ -78,7 +78,7 @@ void UsbIsoSource::Rearm()
     counts_ = {};
     lastSubmitError_ = 0;
     refusedSince_ = {};
-    failure_.store(StreamFailure::None, std::memory_order_release);
+    failure_.store(leaked_ ? StreamFailure::DeviceGone : StreamFailure::None, std::memory_order_release);
 }
 
 StreamCounts UsbIsoSource::Counts() const
@@ -262,6 +262,8 @@ void UsbIsoSource::Finish()
         return;
     if (!Drain(kDrainLimitMs)) {
         leaked_ = true;
+        // No later stream can use the pipe: each ends at once with the device counted as gone.
+        failure_.store(StreamFailure::DeviceGone, std::memory_order_release);
         Trace("stream: transfers on endpoint 0x82 never came back after cancelling; they are kept");
     }
 }

@@ -44,6 +44,20 @@ struct StreamPacket {
     uint16_t samples[kStreamPacketSamples] = {};
 };
 
+// Why a stream ended on its own: its submissions kept being refused, or the device went away.
+enum class StreamFailure { None = 0, Refused = 1, DeviceGone = 2 };
+
+// What a source saw of a stream since it was armed: packets with data, empty packets (the bus
+// asks every frame whether the logger has one or not), packets that came with an error or short,
+// packets dropped because the streaming thread fell too far behind, and refused submissions.
+struct StreamCounts {
+    int64_t packets = 0;
+    int64_t empty = 0;
+    int64_t bad = 0;
+    int64_t dropped = 0;
+    int64_t refusals = 0;
+};
+
 class StreamPacketSource {
 public:
     virtual ~StreamPacketSource() = default;
@@ -55,6 +69,11 @@ public:
     virtual void Wake() = 0;
     // Clears a woken state and anything left over before a new stream starts.
     virtual void Rearm() = 0;
+    // The streaming thread is leaving: nothing may stay in flight.
+    virtual void Finish() {}
+    // Set when the source cannot go on; NextRound then keeps failing.
+    virtual StreamFailure Failure() const { return StreamFailure::None; }
+    virtual StreamCounts Counts() const { return {}; }
 };
 
 }  // namespace devicelink

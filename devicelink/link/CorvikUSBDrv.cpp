@@ -1,10 +1,13 @@
 #include "devicelink/link/CorvikUSBDrv.h"
 
+#include "devicelink/link/LinkTrace.h"
 #include "devicelink/link/TcpTransport.h"
 #include "devicelink/link/UsbTransport.h"
 
 #include "platform/LittleEndian.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,8 +29,13 @@ constexpr int kStopStreamTries = 10;
 constexpr uint32_t kStopStreamWaitMs = 100;
 constexpr int kMaxReadFailures = 10;
 constexpr int kMaxWriteRepeats = 3;
+// However the attempts go, a frame's send gives up after this long, so that a logger that takes
+// nothing holds no caller for long.
+constexpr auto kSendLimit = std::chrono::milliseconds(2000);
 constexpr int kStatusGraceTimeouts = 5;
-constexpr uint32_t kStreamRoundMs = 5000;
+constexpr uint32_t kStreamRoundMs = 1000;
+constexpr size_t kStreamRoundPackets = 32;
+constexpr size_t kWarmUpRoundPackets = 2;
 constexpr uint32_t kStreamBackoffMs = 100;
 constexpr int kGapWarmUpRounds = 10;
 constexpr size_t kStatusPacketBytes = 60;
@@ -85,6 +93,7 @@ int CorvikUSBDrv::Open()
         std::unique_ptr<UsbTransport> usb;
         switch (UsbTransport::Open(usb)) {
         case UsbTransport::OpenResult::Opened:
+            Trace("open: logger on USB");
             iso_ = &usb->IsoSource();
             transport_ = std::move(usb);
             openFailure_.store(LinkOpenFailure::None);
@@ -96,6 +105,7 @@ int CorvikUSBDrv::Open()
             openFailure_.store(LinkOpenFailure::NoPermission);
             return 0;
         case UsbTransport::OpenResult::IsoSetupFailed:
+            openFailure_.store(LinkOpenFailure::StreamSetup);
             return 0;
         case UsbTransport::OpenResult::NoLogger:
             break;
@@ -104,6 +114,7 @@ int CorvikUSBDrv::Open()
             return 0;
     }
     std::unique_ptr<TcpTransport> tcp = TcpTransport::ConnectConfigured();
+    Trace("open: TCP peer: %s", tcp ? "connected" : "none");
     if (!tcp)
         return 0;
     transport_ = std::move(tcp);
@@ -168,7 +179,10 @@ bool CorvikUSBDrv::WriteLocked(const uint8_t* data, size_t length)
         return false;
     size_t sent = 0;
     int failures = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kSendLimit;
     while (sent < length) {
+        if (sent > 0 && std::chrono::steady_clock::now() >= giveUp)
+            return false;
         size_t written = 0;
         const WriteStatus st = transport_->Write({data + sent, length - sent}, written);
         // Bytes that left are never sent again, whatever the attempt reported.
@@ -181,7 +195,7 @@ bool CorvikUSBDrv::WriteLocked(const uint8_t* data, size_t length)
             failures = 0;
             continue;
         }
-        if (++failures > kMaxWriteRepeats)
+        if (++failures > kMaxWriteRepeats || std::chrono::steady_clock::now() >= giveUp)
             return false;
     }
     return true;
@@ -189,8 +203,14 @@ bool CorvikUSBDrv::WriteLocked(const uint8_t* data, size_t length)
 
 bool CorvikUSBDrv::SendFrame(const uint8_t* data, size_t length)
 {
-    std::lock_guard lock(sendMutex_);
-    return WriteLocked(data, length);
+    bool sent;
+    {
+        std::lock_guard lock(sendMutex_);
+        sent = WriteLocked(data, length);
+        SendAnswersLocked();
+    }
+    FlushAnswers();
+    return sent;
 }
 
 int CorvikUSBDrv::Transact(uint32_t frameCode, const void* part1, int32_t part1Bytes, const void* part2,
@@ -206,15 +226,64 @@ int CorvikUSBDrv::Transact(uint32_t frameCode, const void* part1, int32_t part1B
             return 0;
         // A frame that could not be sent shows, as before, as a reply that never comes.
         (void)WriteLocked(sendBuffer_.data(), n);
+        SendAnswersLocked();
     }
+    FlushAnswers();
     return g.Wait(timeoutMs) ? 1 : 0;
 }
 
+// The receive thread never waits behind a command's send (which may take seconds on a logger that
+// takes nothing): its answer is queued, and whoever holds the send lock sends it on letting go.
 void CorvikUSBDrv::Answer(uint32_t frameCode)
 {
-    std::lock_guard lock(sendMutex_);
-    const uint32_t n = BuildFrame(answerBuffer_, frameCode, nullptr, 0);
-    (void)WriteLocked(answerBuffer_, n);
+    {
+        std::lock_guard lock(answerMutex_);
+        if (pendingAnswerCount_ < kMaxPendingAnswers) {
+            pendingAnswers_[pendingAnswerCount_++] = frameCode;
+            frameCode = 0;
+        }
+    }
+    if (frameCode != 0) {
+        // A logger that greets faster than we can answer: waiting is then better than dropping.
+        std::lock_guard lock(sendMutex_);
+        SendAnswersLocked();
+        const uint32_t n = BuildFrame(answerBuffer_, frameCode, nullptr, 0);
+        (void)WriteLocked(answerBuffer_, n);
+    }
+    FlushAnswers();
+}
+
+void CorvikUSBDrv::FlushAnswers()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(answerMutex_);
+            if (pendingAnswerCount_ == 0)
+                return;
+        }
+        std::unique_lock lock(sendMutex_, std::try_to_lock);
+        // The holder sends them, and looks again after letting go.
+        if (!lock.owns_lock())
+            return;
+        SendAnswersLocked();
+    }
+}
+
+void CorvikUSBDrv::SendAnswersLocked()
+{
+    for (;;) {
+        uint32_t frameCode;
+        {
+            std::lock_guard lock(answerMutex_);
+            if (pendingAnswerCount_ == 0)
+                return;
+            frameCode = pendingAnswers_[0];
+            std::copy(pendingAnswers_ + 1, pendingAnswers_ + pendingAnswerCount_, pendingAnswers_);
+            --pendingAnswerCount_;
+        }
+        const uint32_t n = BuildFrame(answerBuffer_, frameCode, nullptr, 0);
+        (void)WriteLocked(answerBuffer_, n);
+    }
 }
 
 void CorvikUSBDrv::ReceiveThreadProc(const std::atomic<bool>& stop)
@@ -234,6 +303,7 @@ void CorvikUSBDrv::ReceiveThreadProc(const std::atomic<bool>& stop)
             continue;
         const bool linkGone = r == kReadLinkError && !options_.upgradeTool;
         if (++failures > kMaxReadFailures || linkGone) {
+            Trace("link lost: read result %d after %d failed reads in a row", r, failures);
             linkUp_.store(false, std::memory_order_release);
             break;
         }
@@ -424,6 +494,7 @@ int CorvikUSBDrv::StartStream(const MeasureRequest* request, const StreamDescrip
         streamDescriptor_ = *descriptor;
     // The streaming thread alone delivers while a stream runs.
     rings_.Deactivate();
+    streamFailure_.store(StreamFailure::None, std::memory_order_release);
     if (iso_)
         iso_->Rearm();
     const uint32_t words[2] = {streamDescriptor_.ChannelMask(), 0};
@@ -464,23 +535,73 @@ void CorvikUSBDrv::EndStreamThread()
     streaming_.store(false, std::memory_order_release);
 }
 
+CorvikUSBDrv::StreamTotals CorvikUSBDrv::StreamStatus() const
+{
+    StreamTotals t;
+    if (iso_)
+        t.counts = iso_->Counts();
+    t.lost = dealer_.LostPackets() + t.counts.dropped;
+    return t;
+}
+
+void CorvikUSBDrv::TraceStream(const char* when)
+{
+    if (!TraceOn())
+        return;
+    const StreamTotals now = StreamStatus();
+    Trace("stream %s: %lld packets, %lld empty, %lld lost, %lld bad", when,
+          static_cast<long long>(now.counts.packets - tracedCounts_.packets),
+          static_cast<long long>(now.counts.empty - tracedCounts_.empty),
+          static_cast<long long>(now.lost - tracedLost_),
+          static_cast<long long>(now.counts.bad - tracedCounts_.bad));
+    tracedCounts_ = now.counts;
+    tracedLost_ = now.lost;
+}
+
 void CorvikUSBDrv::StreamThreadProc(const std::atomic<bool>& stop)
 {
-    StreamPacket packets[2];
+    StreamPacket packets[kStreamRoundPackets];
     auto running = [&] { return !stop.load(std::memory_order_acquire) && LinkUp(); };
     // A failure waits a little before the next round, so that a vanished device cannot spin.
     auto backOff = [&] { (void)streamBackoff_.Wait(kStreamBackoffMs); };
+    tracedCounts_ = {};
+    tracedLost_ = 0;
+    Trace("stream: start, kind %d, channel mask 0x%x", int(streamDescriptor_.kind),
+          unsigned(streamDescriptor_.ChannelMask()));
+    auto lastTrace = std::chrono::steady_clock::now();
+    // A source that cannot go on ends the stream; the consumer is woken to see it.
+    auto failed = [&] {
+        const StreamFailure why = !LinkUp() ? StreamFailure::DeviceGone : iso_->Failure();
+        if (why == StreamFailure::None)
+            return false;
+        streamFailure_.store(why, std::memory_order_release);
+        Trace("stream: ended: %s", why == StreamFailure::Refused ? "submissions refused" : "device gone");
+        if (streamDescriptor_.event)
+            streamDescriptor_.event->Set();
+        return true;
+    };
+    // Warm-up rounds take two packets each, as many as a round took when it was two transfers.
+    auto round = [&](size_t most = kStreamRoundPackets) {
+        const int n = iso_->NextRound(std::span(packets, most), kStreamRoundMs);
+        if (TraceOn() && std::chrono::steady_clock::now() - lastTrace >= std::chrono::seconds(1)) {
+            lastTrace = std::chrono::steady_clock::now();
+            TraceStream("last second");
+        }
+        return n;
+    };
+    bool ended = false;
     if (dealer_.GapMode()) {
-        for (int i = 0; i < kGapWarmUpRounds && running(); ++i)
-            if (iso_->NextRound(packets, kStreamRoundMs) < 0)
+        for (int i = 0; i < kGapWarmUpRounds && running() && !ended; ++i)
+            if (round(kWarmUpRoundPackets) < 0 && !(ended = failed()))
                 backOff();
     }
-    while (running()) {
-        const int n = iso_->NextRound(packets, kStreamRoundMs);
+    while (running() && !ended) {
+        const int n = round();
         if (!running())
             break;
         if (n < 0) {
-            backOff();
+            if (!(ended = failed()))
+                backOff();
             continue;
         }
         if (n == 0)
@@ -491,6 +612,12 @@ void CorvikUSBDrv::StreamThreadProc(const std::atomic<bool>& stop)
         dealer_.DealRound();
         dataEvent_.Reset();
     }
+    // A link lost under the stream ends it as surely as a device gone from the pipe.
+    if (!ended && !stop.load(std::memory_order_acquire))
+        (void)failed();
+    // Nothing of the stream stays in flight once its thread is gone.
+    iso_->Finish();
+    TraceStream("stop");
 }
 
 }  // namespace devicelink

@@ -93,6 +93,17 @@ public:
     bool StreamingActive() const { return streaming_.load(std::memory_order_acquire); }
     bool ReceiveThreadRunning() const { return receiver_.Running(); }
     bool StreamThreadRunning() const { return streamer_.Running(); }
+    // Why the running stream ended on its own (None while it runs or when none was started): its
+    // submissions kept being refused or the device went away. The logger may still be streaming
+    // then; StopStream still tells it to stop.
+    StreamFailure StreamFailed() const { return streamFailure_.load(std::memory_order_acquire); }
+    // What the current (or last) stream saw: the source's counts, with `lost` the packets missing
+    // between sequence numbers plus those dropped because the streaming thread fell behind.
+    struct StreamTotals {
+        StreamCounts counts;
+        int64_t lost = 0;
+    };
+    StreamTotals StreamStatus() const;
 
     const ChannelRings& Rings() const { return rings_; }
     ChannelRings& Rings() { return rings_; }
@@ -114,7 +125,12 @@ private:
     bool StartStreamThread();
     void EndStreamThread();
     void Answer(uint32_t code);
+    // Sends the queued answers if the send lock is free; SendAnswersLocked under it.
+    void FlushAnswers();
+    void SendAnswersLocked();
     bool WriteLocked(const uint8_t* data, size_t length);
+    // Each second of a stream, and at its end, one trace line of what it saw.
+    void TraceStream(const char* when);
 
     const DriverOptions options_;
     std::atomic<bool> linkUp_{false};
@@ -128,6 +144,10 @@ private:
     std::mutex sendMutex_;
     std::vector<uint8_t> sendBuffer_;
     uint8_t answerBuffer_[kFrameOverheadBytes] = {};
+    static constexpr int kMaxPendingAnswers = 64;
+    std::mutex answerMutex_;
+    uint32_t pendingAnswers_[kMaxPendingAnswers] = {};
+    int pendingAnswerCount_ = 0;
 
     FrameReassembler reassembler_;
     ReplyGate ack_, status_, version_, start_, read_, write_, stop_;
@@ -139,6 +159,9 @@ private:
     StreamDescriptor streamDescriptor_{};
     StreamDealer dealer_;
     std::atomic<bool> streaming_{false};
+    std::atomic<StreamFailure> streamFailure_{StreamFailure::None};
+    StreamCounts tracedCounts_;
+    int64_t tracedLost_ = 0;
 
     std::atomic<int32_t> lastStatus_{0};
     std::atomic<int32_t> lastValue_{0};

@@ -244,6 +244,24 @@ int DevGetOpenFailure(void)
     return Serialised([](ApiState& s) { return s.driver ? int(s.driver->OpenFailure()) : 0; }, 0);
 }
 
+int DevGetStreamState(DevStreamState* state)
+{
+    if (!state)
+        return 0;
+    *state = {};
+    return Serialised([state](ApiState& s) {
+        if (!s.driver)
+            return 0;
+        const CorvikUSBDrv::StreamTotals t = s.driver->StreamStatus();
+        state->failure = int(s.driver->StreamFailed());
+        state->packets = t.counts.packets;
+        state->empty = t.counts.empty;
+        state->lost = t.lost;
+        state->bad = t.counts.bad;
+        return 1;
+    }, 0);
+}
+
 }  // extern "C"
 
 // The firmware tool's commands over the same driver and mutex.

@@ -33,7 +33,23 @@ int DevDeviceReady(void);
 // is no driver.
 int DevGetDriverState(void);
 // Why the last connect failed, a devicelink::LinkOpenFailure: 0 connected or no driver, 1 no
-// logger answered, 2 another program has the logger, 3 this user may not open it.
+// logger answered, 2 another program has the logger, 3 this user may not open it, 4 the logger's
+// measurement stream could not be set up.
 int DevGetOpenFailure(void);
+
+// What the running (or last) stream saw. `failure` is a devicelink::StreamFailure: 0 while it
+// runs, 1 when it ended because the stream's transfers kept being refused, 2 when the device went
+// away. `lost` counts packets the logger sent that never reached the stream (missing sequence
+// numbers, or dropped because the streaming thread fell behind); `bad` packets that came with an
+// error or short; `empty` the frames in which the logger had nothing to send.
+struct DevStreamState {
+    int failure;
+    long long packets;
+    long long empty;
+    long long lost;
+    long long bad;
+};
+// 1 and the state with a driver; 0 (and a zeroed state) without one.
+int DevGetStreamState(struct DevStreamState* state);
 
 }  // extern "C"

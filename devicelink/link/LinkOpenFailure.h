@@ -10,6 +10,7 @@ enum class LinkOpenFailure {
     NoLogger = 1,      // nothing found, or nothing answered the hello
     InUse = 2,         // another program has the logger
     NoPermission = 3,  // the logger is there but this user may not open it (no udev rule)
+    StreamSetup = 4,   // the logger is there but its measurement stream could not be set up
 };
 
 }  // namespace devicelink

@@ -25,6 +25,8 @@ void StreamDealer::Begin(const StreamDescriptor& descriptor, const MeasureSetupH
     host_ = host;
     streamCount_ = 0;
     lastSequence_ = 0;
+    haveSequence_ = false;
+    lostPackets_.store(0, std::memory_order_relaxed);
     gapMode_ = desc_.kind == kind::kStreamGap || desc_.kind == kind::kStreamTrigger;
     ready_ = desc_.kind != kind::kStreamTrigger;
     advance_ = 0;
@@ -52,6 +54,10 @@ void StreamDealer::AddPacket(const StreamPacket& packet)
     if (packet.sequenced) {
         if (packet.sequence <= lastSequence_)
             return;
+        // Numbers skipped since the last packet taken are packets the logger sent and we lost.
+        if (haveSequence_ && packet.sequence - lastSequence_ > 1)
+            lostPackets_.fetch_add(packet.sequence - lastSequence_ - 1, std::memory_order_relaxed);
+        haveSequence_ = true;
         lastSequence_ = packet.sequence;
     }
     lastTimeBaseMs_ = packet.timeBaseMs;

@@ -3,6 +3,7 @@
 #include "devicelink/link/ByteTransport.h"
 #include "devicelink/protocol/MeasureSetupBlock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,8 @@ public:
     void DealRound();
 
     int StreamCount() const { return streamCount_; }
+    // Packets missing between the sequence numbers of this stream; safe from any thread.
+    int64_t LostPackets() const { return lostPackets_.load(std::memory_order_relaxed); }
     bool Ready() const { return ready_; }
     uint32_t GapIndex() const { return gapIndex_; }
 
@@ -48,6 +51,8 @@ private:
     std::unique_ptr<int32_t[]> times_;
     int streamCount_ = 0;
     uint32_t lastSequence_ = 0;
+    bool haveSequence_ = false;
+    std::atomic<int64_t> lostPackets_{0};
     uint32_t lastTimeBaseMs_ = 0;
 
     StreamDescriptor desc_{};

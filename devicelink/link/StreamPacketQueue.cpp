@@ -10,9 +10,12 @@ bool StreamPacketQueue::Push(const StreamPacket& packet)
 {
     {
         std::lock_guard lock(mutex_);
-        if (packets_.size() >= capacity_)
+        if (packets_.size() >= capacity_) {
+            ++counts_.dropped;
             return false;
+        }
         packets_.push_back(packet);
+        ++counts_.packets;
     }
     cv_.notify_one();
     return true;
@@ -45,6 +48,13 @@ void StreamPacketQueue::Rearm()
     std::lock_guard lock(mutex_);
     woken_ = false;
     packets_.clear();
+    counts_ = {};
+}
+
+StreamCounts StreamPacketQueue::Counts() const
+{
+    std::lock_guard lock(mutex_);
+    return counts_;
 }
 
 StreamPacket StreamPacketFromFrame(std::span<const uint32_t> payload)

@@ -22,6 +22,8 @@ public:
     int NextRound(std::span<StreamPacket> out, uint32_t timeoutMs) override;
     void Wake() override;
     void Rearm() override;
+    // Packets taken, and those dropped because the queue was full, since the last Rearm.
+    StreamCounts Counts() const override;
 
 private:
     const size_t capacity_;
@@ -29,6 +31,7 @@ private:
     std::condition_variable cv_;
     std::deque<StreamPacket> packets_;
     bool woken_ = false;
+    StreamCounts counts_;
 };
 
 // Decodes the payload of a streamed-packet frame: the time base, then 200 samples packed two per

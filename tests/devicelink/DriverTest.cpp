@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -82,6 +84,37 @@ TEST(CorvikUSBDrv, PartialSendContinuesWithTheBytesNotYetSent)
     EXPECT_TRUE(drv.SendFrame(frame.data(), frame.size()));
     const auto all = fake->Written();
     EXPECT_EQ(std::vector<uint8_t>(all.begin() + long(before), all.end()), frame);
+}
+
+TEST(CorvikUSBDrv, TheReceiveThreadNeverWaitsBehindACommandStuckInItsSend)
+{
+    CorvikUSBDrv drv;
+    FakeTransport* fake = Attach(drv);
+    std::atomic<bool> held{false}, release{false};
+    fake->SetWriteHook([&](std::span<const uint8_t> data, size_t&) {
+        if (data.size() >= 8 && data[4] == uint8_t(code::kQueryStatus) && !release) {
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+        }
+        return WriteStatus::Ok;
+    });
+    std::thread caller([&] { (void)drv.QuerySensorState(); });
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    // The logger greets while the command is stuck: its answer waits, the replies after it do not.
+    fake->Queue(code::kHello);
+    fake->Queue(code::kVersionReply, {20250303u});
+    EXPECT_TRUE(WaitUntil([&] { return drv.LastFirmwareVersion() == 20250303; }));
+    const auto ack = MakeFrame(code::kHelloAck);
+    auto answered = [&] {
+        const auto all = fake->Written();
+        return std::search(all.begin(), all.end(), ack.begin(), ack.end()) != all.end();
+    };
+    EXPECT_FALSE(answered());
+    release = true;
+    caller.join();
+    // The answer went out as the stuck send let go of the line.
+    EXPECT_TRUE(answered());
 }
 
 TEST(CorvikUSBDrv, WriteGivesUpAfterThreeRepeatsAndBrokenPipeDropsTheLink)
@@ -210,8 +243,12 @@ public:
     }
     void Wake() override { woken = true; }
     void Rearm() override { woken = false; }
+    void Finish() override { ++finished; }
+    StreamFailure Failure() const override { return failure; }
     std::atomic<int> rounds{0};
+    std::atomic<int> finished{0};
     std::atomic<bool> woken{false};
+    std::atomic<StreamFailure> failure{StreamFailure::None};
 };
 
 }  // namespace
@@ -235,6 +272,13 @@ TEST(CorvikUSBDrv, FailingStreamRoundsBackOffAndUnansweredStopStillEndsTheThread
     EXPECT_TRUE(drv.StreamThreadRunning());
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(source.rounds.load(), 20);
+    // A source that cannot go on ends the thread, which says why; the logger is still to be told.
+    EXPECT_EQ(drv.StreamFailed(), StreamFailure::None);
+    source.failure = StreamFailure::Refused;
+    ASSERT_TRUE(WaitUntil([&] { return !drv.StreamThreadRunning(); }));
+    EXPECT_EQ(drv.StreamFailed(), StreamFailure::Refused);
+    EXPECT_EQ(source.finished.load(), 1);
+    EXPECT_TRUE(drv.StreamingActive());
     EXPECT_EQ(drv.StopStream(), 0);
     EXPECT_FALSE(drv.StreamingActive());
     EXPECT_FALSE(drv.StreamThreadRunning());

@@ -170,6 +170,10 @@ TEST(DeviceApi, GapStreamOverLoopbackRecordsPointsAndStops)
     }
     EXPECT_TRUE(run.event.Wait(3000));
     EXPECT_TRUE(WaitUntil([&] { return run.Count(0) > 0; }));
+    DevStreamState state{};
+    EXPECT_TRUE(WaitUntil([&] { return DevGetStreamState(&state) == 1 && state.packets == 30; }));
+    EXPECT_EQ(state.lost, 0);
+    EXPECT_EQ(state.failure, 0);
     EXPECT_EQ(DevStop(), 1);
     EXPECT_EQ(peer.CountOf(code::kStopStream), 1);
     DevClose();

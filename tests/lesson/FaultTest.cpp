@@ -11,6 +11,7 @@
 #include "logger/projectmgr/core/ProjectTexts.h"
 #include "logger/shell/core/ShellTexts.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/UsbStandIn.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -425,6 +426,20 @@ TEST_F(Faults, ASecondCopyFromAnotherFolderIsToldTheLoggerIsInUse)
     // The first keeps its logger.
     Console("pull 1");
     EXPECT_FALSE(AnswerBox(Text(kTextSensorRemoved), {}, kOk, 8000).isEmpty());
+}
+
+TEST_F(Faults, ALoggerWhoseStreamCannotBeSetUpIsToldSoNotThatThereIsNone)
+{
+    if (!corviktest::OverUsbStandIn())
+        GTEST_SKIP() << "the logger's USB set-up fails only over the USB library's stand-in (ctest -L usb)";
+    // A logger whose interface has no setting with the stream's endpoint.
+    ::setenv("CORVIK_USB_STANDIN_FAULTS", "no-iso-alt", 1);
+    Process program(PLOVEX_LOGGER_PATH, data);
+    ::unsetenv("CORVIK_USB_STANDIN_FAULTS");
+    EXPECT_EQ(program.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
+    EXPECT_NE(program.output.find(Text(shell::kTextLoggerStreamSetup).toStdString()), std::string::npos)
+        << program.output;
+    EXPECT_EQ(program.output.find(Text(shell::kTextNoLogger).toStdString()), std::string::npos) << program.output;
 }
 
 }  // namespace

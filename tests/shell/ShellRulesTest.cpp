@@ -191,6 +191,8 @@ TEST(ShellTexts, EachCatalogueFailureHasItsReason)
     EXPECT_EQ(shell::CatalogueFailureTextId(1, notOpen, int(LinkOpenFailure::InUse)), shell::kTextLoggerInUse);
     EXPECT_EQ(shell::CatalogueFailureTextId(1, notOpen, int(LinkOpenFailure::NoPermission)),
               shell::kTextLoggerNoPermission);
+    EXPECT_EQ(shell::CatalogueFailureTextId(1, notOpen, int(LinkOpenFailure::StreamSetup)),
+              shell::kTextLoggerStreamSetup);
     EXPECT_EQ(shell::CatalogueFailureTextId(1, devicelink::kCatalogueVersionTooOld, int(LinkOpenFailure::InUse)),
               shell::kTextCatalogueTooOld);
 }

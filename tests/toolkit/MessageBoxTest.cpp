@@ -284,6 +284,22 @@ TEST_F(MessageBoxTest, ANoticeUntilAnsweredWaitsForItsOk)
     EXPECT_TRUE(script_.Done());
 }
 
+// The start-up's notice for a logger that is there but whose stream could not be set up fits the
+// box whole.
+TEST_F(MessageBoxTest, TheStreamSetUpNoticeFitsTheBox)
+{
+    const QString text = CVRDCommonBase::LoadText(2950);
+    ASSERT_FALSE(text.isEmpty());
+    script_.When(TypeIs(uikit::kBoxTypeNotice), [&] {
+        EXPECT_EQ(Box()->BodyText(), text);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(CORVIK_PICTURE_DIR)));
+        EXPECT_TRUE(Box()->grab().save(QStringLiteral(CORVIK_PICTURE_DIR "/startup_stream_setup_failed.png")));
+        QTest::mouseClick(&Box()->OkButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(CVRDCommonBase::RunMessageBox(nullptr, uikit::kBoxTypeNotice, text), 1);
+    EXPECT_TRUE(script_.Done());
+}
+
 TEST_F(MessageBoxTest, ButtonsGiveTheirResults)
 {
     script_.When(TypeIs(uikit::kBoxTypeTwoButtons), [&] { QTest::mouseClick(&Box()->OkButton(), Qt::LeftButton); });

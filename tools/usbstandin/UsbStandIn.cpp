@@ -8,6 +8,23 @@
 //   - the simulator closing the connection is the cable pulled (LIBUSB_ERROR_NO_DEVICE), and a
 //     simulator that turns the connection away at once (it serves one host) is an interface held by
 //     another program (LIBUSB_ERROR_BUSY).
+//
+// It is as strict as a real bus and the Linux USB stack, so that what passes here has a chance on a
+// real logger:
+//   - one isochronous packet per 1 ms frame while a transfer is queued on 0x82, zero-length when the
+//     logger has nothing ready; the logger makes a packet every 2 ms (sooner while it catches up
+//     with the simulator's bursts) and keeps at most two (`fifo N`): a packet made while the FIFO
+//     is full is dropped at the device, as happens when no transfer is queued;
+//   - interface 0's default alternate setting has no isochronous endpoint, so submissions on 0x82
+//     are refused until alternate setting 1 is selected, and a packet longer than the endpoint's
+//     wMaxPacketSize is refused too;
+//   - a pulled cable first fails bulk transfers with LIBUSB_ERROR_IO and the queued isochronous
+//     packets with per-packet errors, and only then says LIBUSB_ERROR_NO_DEVICE;
+//   - one thread at a time handles events; the others wait for it, and a synchronous bulk transfer
+//     handles events too, so a callback may run on any thread that waits in the library. Every
+//     64th call to libusb_handle_events_timeout_completed is interrupted as a signal would;
+//   - freeing a transfer or closing the handle while a transfer is in flight is counted (and the
+//     transfer is kept, not freed) instead of corrupting memory as it would in the library.
 // The peer is CORVIK_USB_STANDIN_PEER (host:port), else CORVIK_DEVICE_HOST and CORVIK_DEVICE_PORT,
 // else 127.0.0.1:4000. Faults at the library's boundary are words, in CORVIK_USB_STANDIN_FAULTS
 // (read by every libusb_init) or handed to corvik_usb_standin_fault() at run time; see FaultHelp.
@@ -26,10 +43,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -52,26 +71,47 @@ struct libusb_device_handle {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 constexpr uint16_t kVendor = 0x1483;
 constexpr uint16_t kProduct = 0x7799;
 constexpr unsigned char kBulkOut = 0x03;
 constexpr unsigned char kBulkIn = 0x81;
 constexpr unsigned char kIsoIn = 0x82;
+constexpr uint16_t kBulkMaxPacket = 64;
 constexpr size_t kIsoBytes = 432;
 constexpr uint32_t kHead = 0x55AAF1A5u;
 constexpr uint32_t kTail = 0xAA55F055u;
 constexpr uint32_t kStreamCode = 0x10000017u;
 constexpr size_t kStreamPayloadBytes = 404;  // time base + 200 samples packed two a word
 constexpr size_t kStreamFrameBytes = kStreamPayloadBytes + 20;
-constexpr size_t kIsoQueuePackets = 4096;
+constexpr auto kFrame = milliseconds(1);
+constexpr auto kPacketEvery = milliseconds(2);
+// Packets from the simulator not yet made by the logger; past this many it catches up faster.
+constexpr size_t kHeldBeforeCatchUp = 2;
+constexpr size_t kHeldLimit = 4096;
+constexpr int kUnplugIoErrors = 3;
+constexpr int kInterruptEvery = 64;
 // How long a claim listens for the peer turning the connection away.
 constexpr int kTurnAwayWaitMs = 150;
 
 const char* FaultHelp()
 {
-    return "busy | access | absent | unplug | stall-in | stall-out | split N | timeouts N | "
-           "iso-error N | iso-lost N | iso-repeat N | clear";
+    return "busy | access | absent | unplug | stall-in | stall-out | split N | timeouts N | io N | "
+           "out-timeout N | out-partial N | out-hang | interrupts N | hiccup MS EVERY-MS | fifo N | "
+           "iso-size N | no-iso-alt | iso-refuse | iso-error N | iso-lost N | iso-repeat N | clear";
 }
+
+struct Packet {
+    std::vector<uint8_t> bytes;
+    Clock::time_point due;  // when the logger makes it
+};
+
+struct InFlight {
+    libusb_transfer* transfer;
+    int served = 0;  // packets of the transfer already given a frame
+};
 
 // Everything the stand-in knows, under one lock: it serves one logger.
 struct State {
@@ -82,11 +122,23 @@ struct State {
     bool busy = false;
     bool access = false;
     bool absent = false;
+    bool unplugged = false;
     bool stallIn = false;
     bool stallOut = false;
+    bool outHang = false;
+    bool isoRefuse = false;
+    bool noIsoAlt = false;
     size_t split = 0;  // 0: bulk reads take what is there
+    size_t fifoDepth = 2;
+    uint16_t isoMaxPacket = uint16_t(kIsoBytes);
+    int hiccupMs = 0;
+    int hiccupEveryMs = 0;
     // Counted faults: the next N of their kind.
     int timeouts = 0;
+    int ioErrors = 0;
+    int outTimeouts = 0;
+    int outPartials = 0;
+    int interrupts = 0;
     int isoErrors = 0;
     int isoLost = 0;
     int isoRepeats = 0;
@@ -94,12 +146,27 @@ struct State {
     // The link to the peer.
     int fd = -1;
     bool gone = false;
+    int unplugIoLeft = 0;
+    int altSetting = 0;
     std::deque<uint8_t> bulk;
-    std::deque<std::vector<uint8_t>> iso;
     uint32_t sequence = 0;
-    std::vector<uint8_t> lastPacket;
-    std::vector<libusb_transfer*> submitted;
-    std::vector<libusb_transfer*> cancelled;
+    std::deque<Packet> held;  // from the simulator, not yet made by the logger
+    std::deque<std::vector<uint8_t>> fifo;
+    Clock::time_point lastDue{};
+    std::deque<InFlight> submitted;
+    std::vector<std::pair<libusb_transfer*, libusb_transfer_status>> done;
+    std::vector<libusb_transfer*> leaked;
+
+    // The bus's frame clock, running while an interface is claimed.
+    std::thread clock;
+    bool clockStop = false;
+
+    // Event handling: one handler at a time; a cycle ends when the handler lets go.
+    bool handling = false;
+    uint64_t cycles = 0;
+    long eventCalls = 0;
+    Clock::time_point nextHiccup{};
+
     std::map<std::string, long> counts;
 };
 
@@ -115,6 +182,33 @@ long ParseCount(std::istringstream& in)
     if (!(in >> n) || n < 0)
         n = 1;
     return n;
+}
+
+// Every transfer still queued completes: on a pulled cable with per-packet errors first.
+void CompleteQueued(State& s, bool perPacketErrors)
+{
+    for (InFlight& f : s.submitted) {
+        libusb_transfer* t = f.transfer;
+        for (int i = f.served; i < t->num_iso_packets; ++i) {
+            t->iso_packet_desc[i].actual_length = 0;
+            t->iso_packet_desc[i].status = perPacketErrors ? LIBUSB_TRANSFER_ERROR : LIBUSB_TRANSFER_NO_DEVICE;
+        }
+        s.done.emplace_back(t, perPacketErrors ? LIBUSB_TRANSFER_COMPLETED : LIBUSB_TRANSFER_NO_DEVICE);
+    }
+    s.submitted.clear();
+}
+
+// The cable pulled: the simulator sees its host go, and the bus fails a few transfers with I/O
+// errors before the device is known to be gone.
+void PullCable(State& s)
+{
+    if (!s.gone) {
+        s.unplugIoLeft = kUnplugIoErrors;
+        CompleteQueued(s, true);
+    }
+    s.gone = true;
+    if (s.fd >= 0)
+        ::shutdown(s.fd, SHUT_RDWR);
 }
 
 // Applies fault words; false when a word is unknown (the rest still apply).
@@ -133,19 +227,38 @@ bool ApplyFaults(const std::string& text)
         else if (w == "absent")
             s.absent = true;
         else if (w == "unplug") {
-            // The simulator sees its host go, as a logger sees its cable pulled.
-            s.gone = true;
-            if (s.fd >= 0)
-                ::shutdown(s.fd, SHUT_RDWR);
-        }
-        else if (w == "stall-in")
+            s.unplugged = true;
+            PullCable(s);
+        } else if (w == "stall-in")
             s.stallIn = true;
         else if (w == "stall-out")
             s.stallOut = true;
+        else if (w == "out-hang")
+            s.outHang = true;
+        else if (w == "iso-refuse")
+            s.isoRefuse = true;
+        else if (w == "no-iso-alt")
+            s.noIsoAlt = true;
         else if (w == "split")
             s.split = size_t(ParseCount(in));
-        else if (w == "timeouts")
+        else if (w == "fifo")
+            s.fifoDepth = std::max<size_t>(1, size_t(ParseCount(in)));
+        else if (w == "iso-size")
+            s.isoMaxPacket = uint16_t(ParseCount(in));
+        else if (w == "hiccup") {
+            s.hiccupMs = int(ParseCount(in));
+            s.hiccupEveryMs = int(ParseCount(in));
+            s.nextHiccup = Clock::now();
+        } else if (w == "timeouts")
             s.timeouts = int(ParseCount(in));
+        else if (w == "io")
+            s.ioErrors = int(ParseCount(in));
+        else if (w == "out-timeout")
+            s.outTimeouts = int(ParseCount(in));
+        else if (w == "out-partial")
+            s.outPartials = int(ParseCount(in));
+        else if (w == "interrupts")
+            s.interrupts = int(ParseCount(in));
         else if (w == "iso-error")
             s.isoErrors = int(ParseCount(in));
         else if (w == "iso-lost")
@@ -153,9 +266,14 @@ bool ApplyFaults(const std::string& text)
         else if (w == "iso-repeat")
             s.isoRepeats = int(ParseCount(in));
         else if (w == "clear") {
-            s.busy = s.access = s.absent = s.stallIn = s.stallOut = false;
+            s.busy = s.access = s.absent = s.unplugged = s.stallIn = s.stallOut = false;
+            s.outHang = s.isoRefuse = s.noIsoAlt = false;
             s.split = 0;
-            s.timeouts = s.isoErrors = s.isoLost = s.isoRepeats = 0;
+            s.fifoDepth = 2;
+            s.isoMaxPacket = uint16_t(kIsoBytes);
+            s.hiccupMs = s.hiccupEveryMs = 0;
+            s.timeouts = s.ioErrors = s.outTimeouts = s.outPartials = s.interrupts = 0;
+            s.isoErrors = s.isoLost = s.isoRepeats = 0;
         } else
             ok = false;
     }
@@ -174,6 +292,21 @@ void PutWord(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
+// The logger makes packets at its own pace whatever the simulator's bursts: one 2 ms after the
+// last, or 1 ms while it is behind, and never before the simulator sent it.
+void Hold(State& s, const std::vector<uint8_t>& packet)
+{
+    const auto now = Clock::now();
+    const auto step = s.held.size() >= kHeldBeforeCatchUp ? kFrame : kPacketEvery;
+    const auto due = std::max(now, s.lastDue + step);
+    s.lastDue = due;
+    if (s.held.size() >= kHeldLimit) {
+        s.held.pop_front();
+        ++s.counts["iso-dropped"];
+    }
+    s.held.push_back({packet, due});
+}
+
 // The isochronous packet the logger sends for one streamed-packet frame's payload.
 void QueueIsoPacket(State& s, const uint8_t* payload)
 {
@@ -186,13 +319,11 @@ void QueueIsoPacket(State& s, const uint8_t* payload)
         ++s.counts["iso-lost"];
         return;
     }
-    if (s.iso.size() >= kIsoQueuePackets)
-        s.iso.pop_front();
-    s.iso.push_back(packet);
+    Hold(s, packet);
     if (s.isoRepeats > 0) {
         --s.isoRepeats;
         ++s.counts["iso-repeated"];
-        s.iso.push_back(packet);
+        Hold(s, packet);
     }
 }
 
@@ -238,6 +369,78 @@ void Sort(State& s, std::vector<uint8_t>& held)
     held.erase(held.begin(), held.begin() + long(at));
 }
 
+// One 1 ms frame of the bus: the logger makes what is due, and the first queued transfer on 0x82
+// gets one packet, empty when the logger has nothing.
+void RunFrame(State& s, Clock::time_point frameAt)
+{
+    while (!s.held.empty() && s.held.front().due <= frameAt) {
+        if (s.fifo.size() >= s.fifoDepth)
+            ++s.counts["iso-dropped"];
+        else
+            s.fifo.push_back(std::move(s.held.front().bytes));
+        s.held.pop_front();
+    }
+    if (s.gone) {
+        CompleteQueued(s, false);
+        return;
+    }
+    if (s.submitted.empty())
+        return;
+    InFlight& f = s.submitted.front();
+    libusb_transfer* t = f.transfer;
+    libusb_iso_packet_descriptor& d = t->iso_packet_desc[f.served];
+    unsigned char* slot = t->buffer;
+    for (int i = 0; i < f.served; ++i)
+        slot += t->iso_packet_desc[i].length;
+    d.actual_length = 0;
+    d.status = LIBUSB_TRANSFER_COMPLETED;
+    if (s.fifo.empty()) {
+        ++s.counts["iso-zero-length"];
+    } else {
+        std::vector<uint8_t> packet = std::move(s.fifo.front());
+        s.fifo.pop_front();
+        if (s.isoErrors > 0) {
+            --s.isoErrors;
+            ++s.counts["iso-errors"];
+            d.status = LIBUSB_TRANSFER_ERROR;
+        } else if (packet.size() > d.length) {
+            ++s.counts["iso-overflows"];
+            d.status = LIBUSB_TRANSFER_OVERFLOW;
+        } else {
+            std::memcpy(slot, packet.data(), packet.size());
+            d.actual_length = unsigned(packet.size());
+            ++s.counts["iso-packets"];
+        }
+    }
+    if (++f.served == t->num_iso_packets) {
+        int total = 0;
+        for (int i = 0; i < t->num_iso_packets; ++i)
+            total += int(t->iso_packet_desc[i].actual_length);
+        t->actual_length = total;
+        s.done.emplace_back(t, LIBUSB_TRANSFER_COMPLETED);
+        s.submitted.pop_front();
+        s.changed.notify_all();
+    }
+}
+
+void RunClock()
+{
+    State& s = S();
+    std::unique_lock lock(s.mutex);
+    auto next = Clock::now() + kFrame;
+    while (!s.clockStop) {
+        s.changed.wait_until(lock, next, [&] { return s.clockStop; });
+        // A late wake-up still runs every frame it missed, as the host controller would have.
+        const auto now = Clock::now();
+        for (int missed = 0; next <= now && missed < 1000; ++missed) {
+            RunFrame(s, next);
+            next += kFrame;
+        }
+        if (next <= now)
+            next = now + kFrame;
+    }
+}
+
 void ReadPeer(libusb_device_handle* h)
 {
     State& s = S();
@@ -249,7 +452,7 @@ void ReadPeer(libusb_device_handle* h)
             continue;
         std::lock_guard lock(s.mutex);
         if (n <= 0) {
-            s.gone = true;
+            PullCable(s);
             s.changed.notify_all();
             return;
         }
@@ -319,11 +522,70 @@ bool TurnedAway(int fd)
 
 libusb_device g_logger;
 
-void Complete(libusb_transfer* t, libusb_transfer_status status)
+// One round of event handling on the calling thread, as the library does it: the first thread in
+// takes the event lock, waits for something to complete (or `ready`, or the deadline) and runs the
+// callbacks of everything completed, whoever submitted it; a thread that finds the lock taken waits
+// until that handler lets go. `completed` is checked only where the library checks it: on taking
+// the lock and while waiting for another handler.
+void HandleEvents(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, int* completed,
+                  const std::function<bool()>& ready)
 {
-    t->status = status;
-    if (t->callback)
-        t->callback(t);
+    State& s = S();
+    auto flagged = [&] { return completed && std::atomic_ref<int>(*completed).load() != 0; };
+    if (s.handling) {
+        const uint64_t cycle = s.cycles;
+        s.changed.wait_until(lock, deadline, [&] { return s.cycles != cycle || flagged() || (ready && ready()); });
+        return;
+    }
+    if (flagged())
+        return;
+    s.handling = true;
+    s.changed.wait_until(lock, deadline, [&] { return !s.done.empty() || (ready && ready()); });
+    std::vector<std::pair<libusb_transfer*, libusb_transfer_status>> done;
+    done.swap(s.done);
+    lock.unlock();
+    // Callbacks run without the stand-in's lock: they may submit again.
+    for (auto& [t, status] : done) {
+        t->status = status;
+        if (t->callback)
+            t->callback(t);
+    }
+    lock.lock();
+    s.handling = false;
+    ++s.cycles;
+    s.changed.notify_all();
+}
+
+bool InFlightLocked(const State& s, const libusb_transfer* t)
+{
+    for (const InFlight& f : s.submitted)
+        if (f.transfer == t)
+            return true;
+    for (const auto& d : s.done)
+        if (d.first == t)
+            return true;
+    return false;
+}
+
+// The interface's endpoints in each alternate setting: 0 bulk only, as USB 2.0 asks of a default
+// setting, and 1 with the isochronous IN endpoint.
+struct Descriptors {
+    libusb_endpoint_descriptor endpoints[3];
+    libusb_interface_descriptor alts[2];
+    libusb_interface interface;
+    libusb_config_descriptor config;
+};
+
+libusb_endpoint_descriptor Endpoint(uint8_t address, uint8_t attributes, uint16_t maxPacket)
+{
+    libusb_endpoint_descriptor e{};
+    e.bLength = LIBUSB_DT_ENDPOINT_SIZE;
+    e.bDescriptorType = LIBUSB_DT_ENDPOINT;
+    e.bEndpointAddress = address;
+    e.bmAttributes = attributes;
+    e.wMaxPacketSize = maxPacket;
+    e.bInterval = 1;
+    return e;
 }
 
 }  // namespace
@@ -336,8 +598,13 @@ int corvik_usb_standin_fault(const char* words)
     return words && ApplyFaults(words) ? 1 : 0;
 }
 
-// How often something happened since the library was loaded: "halts-cleared", "iso-packets",
-// "iso-errors", "iso-lost", "iso-repeated", "bulk-timeouts", "claims", "turned-away".
+// How often something happened since the library was loaded: "halts-cleared", "iso-packets"
+// (packets with data completed), "iso-zero-length", "iso-dropped" (made while the logger's FIFO
+// was full), "iso-refused" (submissions refused), "iso-errors", "iso-lost", "iso-repeated",
+// "freed-active" (transfers freed while in flight), "closed-active" (handles closed with transfers
+// in flight), "bulk-timeouts", "bulk-io-errors", "out-timeouts", "interrupted", "hiccups",
+// "alt-settings", "claims", "turned-away"; and "bulk-out-timeout-ms", the longest time-out a bulk
+// OUT was given.
 long corvik_usb_standin_count(const char* what)
 {
     State& s = S();
@@ -377,8 +644,29 @@ const char* libusb_strerror(int code)
     case LIBUSB_ERROR_BUSY: return "Resource busy";
     case LIBUSB_ERROR_TIMEOUT: return "Operation timed out";
     case LIBUSB_ERROR_PIPE: return "Pipe error";
+    case LIBUSB_ERROR_INTERRUPTED: return "System call interrupted (perhaps due to signal)";
     case LIBUSB_ERROR_NO_MEM: return "Insufficient memory";
     default: return "Other error";
+    }
+}
+
+const char* libusb_error_name(int code)
+{
+    switch (code) {
+    case LIBUSB_SUCCESS: return "LIBUSB_SUCCESS";
+    case LIBUSB_ERROR_IO: return "LIBUSB_ERROR_IO";
+    case LIBUSB_ERROR_INVALID_PARAM: return "LIBUSB_ERROR_INVALID_PARAM";
+    case LIBUSB_ERROR_ACCESS: return "LIBUSB_ERROR_ACCESS";
+    case LIBUSB_ERROR_NO_DEVICE: return "LIBUSB_ERROR_NO_DEVICE";
+    case LIBUSB_ERROR_NOT_FOUND: return "LIBUSB_ERROR_NOT_FOUND";
+    case LIBUSB_ERROR_BUSY: return "LIBUSB_ERROR_BUSY";
+    case LIBUSB_ERROR_TIMEOUT: return "LIBUSB_ERROR_TIMEOUT";
+    case LIBUSB_ERROR_OVERFLOW: return "LIBUSB_ERROR_OVERFLOW";
+    case LIBUSB_ERROR_PIPE: return "LIBUSB_ERROR_PIPE";
+    case LIBUSB_ERROR_INTERRUPTED: return "LIBUSB_ERROR_INTERRUPTED";
+    case LIBUSB_ERROR_NO_MEM: return "LIBUSB_ERROR_NO_MEM";
+    case LIBUSB_ERROR_NOT_SUPPORTED: return "LIBUSB_ERROR_NOT_SUPPORTED";
+    default: return "LIBUSB_ERROR_OTHER";
     }
 }
 
@@ -388,7 +676,7 @@ ssize_t libusb_get_device_list(libusb_context*, libusb_device*** list)
     {
         State& s = S();
         std::lock_guard lock(s.mutex);
-        absent = s.absent;
+        absent = s.absent || s.unplugged;
     }
     auto* devices = new (std::nothrow) libusb_device*[2];
     if (!devices)
@@ -419,6 +707,50 @@ int libusb_get_device_descriptor(libusb_device* dev, libusb_device_descriptor* d
     return 0;
 }
 
+libusb_device* libusb_get_device(libusb_device_handle*)
+{
+    return &g_logger;
+}
+
+int libusb_get_active_config_descriptor(libusb_device* dev, libusb_config_descriptor** config)
+{
+    if (dev != &g_logger || !config)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    auto* d = new (std::nothrow) Descriptors();
+    if (!d)
+        return LIBUSB_ERROR_NO_MEM;
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    d->endpoints[0] = Endpoint(kBulkIn, LIBUSB_TRANSFER_TYPE_BULK, kBulkMaxPacket);
+    d->endpoints[1] = Endpoint(kBulkOut, LIBUSB_TRANSFER_TYPE_BULK, kBulkMaxPacket);
+    d->endpoints[2] = Endpoint(kIsoIn, uint8_t(int(LIBUSB_TRANSFER_TYPE_ISOCHRONOUS) | int(LIBUSB_ISO_SYNC_TYPE_ASYNC)), s.isoMaxPacket);
+    for (uint8_t alt = 0; alt < 2; ++alt) {
+        libusb_interface_descriptor& a = d->alts[alt];
+        a.bLength = LIBUSB_DT_INTERFACE_SIZE;
+        a.bDescriptorType = LIBUSB_DT_INTERFACE;
+        a.bAlternateSetting = alt;
+        a.bNumEndpoints = alt == 1 && !s.noIsoAlt ? 3 : 2;
+        a.bInterfaceClass = LIBUSB_CLASS_VENDOR_SPEC;
+        a.endpoint = d->endpoints;
+    }
+    d->interface.altsetting = d->alts;
+    d->interface.num_altsetting = s.noIsoAlt ? 1 : 2;
+    d->config.bLength = LIBUSB_DT_CONFIG_SIZE;
+    d->config.bDescriptorType = LIBUSB_DT_CONFIG;
+    d->config.bNumInterfaces = 1;
+    d->config.bConfigurationValue = 1;
+    d->config.interface = &d->interface;
+    *config = &d->config;
+    return 0;
+}
+
+void libusb_free_config_descriptor(libusb_config_descriptor* config)
+{
+    if (!config)
+        return;
+    delete reinterpret_cast<Descriptors*>(reinterpret_cast<unsigned char*>(config) - offsetof(Descriptors, config));
+}
+
 int libusb_open(libusb_device* dev, libusb_device_handle** handle)
 {
     if (dev != &g_logger || !handle)
@@ -428,6 +760,8 @@ int libusb_open(libusb_device* dev, libusb_device_handle** handle)
         std::lock_guard lock(s.mutex);
         if (s.access)
             return LIBUSB_ERROR_ACCESS;
+        if (s.unplugged)
+            return LIBUSB_ERROR_NO_DEVICE;
     }
     const int fd = ConnectPeer();
     if (fd < 0)
@@ -456,6 +790,8 @@ int libusb_claim_interface(libusb_device_handle* h, int interface)
         std::lock_guard lock(s.mutex);
         if (s.busy)
             return LIBUSB_ERROR_BUSY;
+        if (s.unplugged)
+            return LIBUSB_ERROR_NO_DEVICE;
     }
     if (TurnedAway(h->fd)) {
         std::lock_guard lock(s.mutex);
@@ -463,13 +799,38 @@ int libusb_claim_interface(libusb_device_handle* h, int interface)
         return LIBUSB_ERROR_BUSY;
     }
     std::lock_guard lock(s.mutex);
+    if (s.unplugged)
+        return LIBUSB_ERROR_NO_DEVICE;
     s.gone = false;
+    s.unplugIoLeft = 0;
     s.fd = h->fd;
+    s.altSetting = 0;
     s.bulk.clear();
-    s.iso.clear();
+    s.held.clear();
+    s.fifo.clear();
+    s.lastDue = {};
     ++s.counts["claims"];
     h->claimed = true;
     h->reader = std::thread(ReadPeer, h);
+    if (!s.clock.joinable()) {
+        s.clockStop = false;
+        s.clock = std::thread(RunClock);
+    }
+    return 0;
+}
+
+int libusb_set_interface_alt_setting(libusb_device_handle* h, int interface, int alt)
+{
+    if (!h || !h->claimed || interface != 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.gone)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (alt < 0 || alt > (s.noIsoAlt ? 0 : 1))
+        return LIBUSB_ERROR_NOT_FOUND;
+    s.altSetting = alt;
+    ++s.counts["alt-settings"];
     return 0;
 }
 
@@ -485,12 +846,24 @@ void libusb_close(libusb_device_handle* h)
     ::shutdown(h->fd, SHUT_RDWR);
     if (h->reader.joinable())
         h->reader.join();
+    State& s = S();
+    std::thread clock;
     {
-        State& s = S();
         std::lock_guard lock(s.mutex);
-        if (s.fd == h->fd)
+        if (!s.submitted.empty() || !s.done.empty()) {
+            ++s.counts["closed-active"];
+            s.submitted.clear();
+            s.done.clear();
+        }
+        if (s.fd == h->fd) {
             s.fd = -1;
+            s.clockStop = true;
+            clock.swap(s.clock);
+            s.changed.notify_all();
+        }
     }
+    if (clock.joinable())
+        clock.join();
     ::close(h->fd);
     delete h;
 }
@@ -518,20 +891,39 @@ int libusb_bulk_transfer(libusb_device_handle* h, unsigned char endpoint, unsign
         return LIBUSB_ERROR_INVALID_PARAM;
     State& s = S();
     std::unique_lock lock(s.mutex);
-    if (s.gone)
+    // A timeout of 0 waits for ever in the library; a day will do here.
+    const auto deadline = Clock::now() + milliseconds(timeout ? timeout : 86400000u);
+    if (s.gone) {
+        if (s.unplugIoLeft > 0) {
+            --s.unplugIoLeft;
+            return LIBUSB_ERROR_IO;
+        }
         return LIBUSB_ERROR_NO_DEVICE;
+    }
     if (endpoint == kBulkOut) {
+        long& longest = s.counts["bulk-out-timeout-ms"];
+        longest = std::max(longest, timeout ? long(timeout) : 86400000L);
         if (s.stallOut)
             return LIBUSB_ERROR_PIPE;
+        size_t toSend = size_t(length);
+        if (s.outHang || s.outTimeouts > 0)
+            toSend = 0;
+        else if (s.outPartials > 0)
+            toSend = size_t(length) / 2;
+        const bool timesOut = toSend < size_t(length);
+        if (!s.outHang && s.outTimeouts > 0)
+            --s.outTimeouts;
+        else if (!s.outHang && s.outPartials > 0)
+            --s.outPartials;
         lock.unlock();
         size_t sent = 0;
-        while (sent < size_t(length)) {
-            const ssize_t n = ::send(h->fd, data + sent, size_t(length) - sent, MSG_NOSIGNAL);
+        while (sent < toSend) {
+            const ssize_t n = ::send(h->fd, data + sent, toSend - sent, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
                 lock.lock();
-                s.gone = true;
+                PullCable(s);
                 s.changed.notify_all();
                 return LIBUSB_ERROR_NO_DEVICE;
             }
@@ -539,22 +931,43 @@ int libusb_bulk_transfer(libusb_device_handle* h, unsigned char endpoint, unsign
         }
         if (transferred)
             *transferred = int(sent);
-        return 0;
+        if (!timesOut)
+            return 0;
+        // The rest never leaves: the logger does not take it before the time-out.
+        lock.lock();
+        ++s.counts["out-timeouts"];
+        s.changed.wait_until(lock, deadline, [&] { return s.gone; });
+        return s.gone ? LIBUSB_ERROR_NO_DEVICE : LIBUSB_ERROR_TIMEOUT;
     }
     if (endpoint != kBulkIn)
         return LIBUSB_ERROR_INVALID_PARAM;
     if (s.stallIn)
         return LIBUSB_ERROR_PIPE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout ? timeout : 60000);
-    if (s.timeouts > 0) {
+    if (s.ioErrors > 0) {
+        --s.ioErrors;
+        ++s.counts["bulk-io-errors"];
+        return LIBUSB_ERROR_IO;
+    }
+    const bool timesOut = s.timeouts > 0;
+    if (timesOut) {
         --s.timeouts;
         ++s.counts["bulk-timeouts"];
-        s.changed.wait_until(lock, deadline, [&] { return s.gone; });
-        return s.gone ? LIBUSB_ERROR_NO_DEVICE : LIBUSB_ERROR_TIMEOUT;
     }
-    s.changed.wait_until(lock, deadline, [&] { return s.gone || !s.bulk.empty() || s.stallIn; });
-    if (s.bulk.empty())
-        return s.gone ? LIBUSB_ERROR_NO_DEVICE : s.stallIn ? LIBUSB_ERROR_PIPE : LIBUSB_ERROR_TIMEOUT;
+    // A synchronous transfer handles events while it waits, callbacks of other transfers included.
+    auto ready = [&] { return s.gone || s.stallIn || (!timesOut && !s.bulk.empty()); };
+    while (!ready() && Clock::now() < deadline)
+        HandleEvents(lock, deadline, nullptr, ready);
+    if (s.gone) {
+        if (s.unplugIoLeft > 0) {
+            --s.unplugIoLeft;
+            return LIBUSB_ERROR_IO;
+        }
+        return LIBUSB_ERROR_NO_DEVICE;
+    }
+    if (s.stallIn)
+        return LIBUSB_ERROR_PIPE;
+    if (timesOut || s.bulk.empty())
+        return LIBUSB_ERROR_TIMEOUT;
     size_t n = std::min(size_t(length), s.bulk.size());
     if (s.split > 0)
         n = std::min(n, s.split);
@@ -574,6 +987,18 @@ libusb_transfer* libusb_alloc_transfer(int isoPackets)
 
 void libusb_free_transfer(libusb_transfer* t)
 {
+    if (!t)
+        return;
+    State& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        if (InFlightLocked(s, t)) {
+            // The library would free memory it still writes into; kept, and counted instead.
+            ++s.counts["freed-active"];
+            s.leaked.push_back(t);
+            return;
+        }
+    }
     std::free(t);
 }
 
@@ -585,9 +1010,21 @@ int libusb_submit_transfer(libusb_transfer* t)
     std::lock_guard lock(s.mutex);
     if (s.gone)
         return LIBUSB_ERROR_NO_DEVICE;
-    if (std::find(s.submitted.begin(), s.submitted.end(), t) != s.submitted.end())
+    if (InFlightLocked(s, t))
         return LIBUSB_ERROR_BUSY;
-    s.submitted.push_back(t);
+    // Linux takes an isochronous transfer only on a setting that has the endpoint, and only with
+    // packets the endpoint can carry.
+    bool fits = s.altSetting == 1 && !s.isoRefuse;
+    int total = 0;
+    for (int i = 0; i < t->num_iso_packets; ++i) {
+        fits = fits && t->iso_packet_desc[i].length <= s.isoMaxPacket;
+        total += int(t->iso_packet_desc[i].length);
+    }
+    if (!fits || total > t->length) {
+        ++s.counts["iso-refused"];
+        return LIBUSB_ERROR_IO;
+    }
+    s.submitted.push_back({t, 0});
     return 0;
 }
 
@@ -595,11 +1032,15 @@ int libusb_cancel_transfer(libusb_transfer* t)
 {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    const auto it = std::find(s.submitted.begin(), s.submitted.end(), t);
+    const auto it = std::find_if(s.submitted.begin(), s.submitted.end(), [&](const InFlight& f) { return f.transfer == t; });
     if (it == s.submitted.end())
         return LIBUSB_ERROR_NOT_FOUND;
+    for (int i = it->served; i < t->num_iso_packets; ++i) {
+        t->iso_packet_desc[i].actual_length = 0;
+        t->iso_packet_desc[i].status = LIBUSB_TRANSFER_CANCELLED;
+    }
     s.submitted.erase(it);
-    s.cancelled.push_back(t);
+    s.done.emplace_back(t, LIBUSB_TRANSFER_CANCELLED);
     s.changed.notify_all();
     return 0;
 }
@@ -607,49 +1048,26 @@ int libusb_cancel_transfer(libusb_transfer* t)
 int libusb_handle_events_timeout_completed(libusb_context*, timeval* tv, int* completed)
 {
     State& s = S();
-    std::vector<std::pair<libusb_transfer*, libusb_transfer_status>> done;
-    {
-        std::unique_lock lock(s.mutex);
-        const auto wait = tv ? std::chrono::microseconds(int64_t(tv->tv_sec) * 1000000 + tv->tv_usec)
-                             : std::chrono::microseconds(60000000);
-        s.changed.wait_for(lock, wait, [&] {
-            return (completed && *completed) || !s.cancelled.empty() ||
-                   (!s.submitted.empty() && (s.gone || !s.iso.empty()));
-        });
-        for (libusb_transfer* t : s.cancelled)
-            done.emplace_back(t, LIBUSB_TRANSFER_CANCELLED);
-        s.cancelled.clear();
-        while (!s.submitted.empty() && (s.gone || !s.iso.empty())) {
-            libusb_transfer* t = s.submitted.front();
-            s.submitted.erase(s.submitted.begin());
-            libusb_iso_packet_descriptor& d = t->iso_packet_desc[0];
-            if (s.gone) {
-                d.actual_length = 0;
-                d.status = LIBUSB_TRANSFER_NO_DEVICE;
-                done.emplace_back(t, LIBUSB_TRANSFER_NO_DEVICE);
-                continue;
-            }
-            const std::vector<uint8_t> packet = std::move(s.iso.front());
-            s.iso.pop_front();
-            if (s.isoErrors > 0) {
-                --s.isoErrors;
-                ++s.counts["iso-errors"];
-                d.actual_length = 0;
-                d.status = LIBUSB_TRANSFER_ERROR;
-            } else {
-                const size_t n = std::min<size_t>(packet.size(), std::min<size_t>(d.length, size_t(t->length)));
-                std::memcpy(t->buffer, packet.data(), n);
-                d.actual_length = unsigned(n);
-                d.status = LIBUSB_TRANSFER_COMPLETED;
-                ++s.counts["iso-packets"];
-            }
-            t->actual_length = int(d.actual_length);
-            done.emplace_back(t, LIBUSB_TRANSFER_COMPLETED);
-        }
+    std::unique_lock lock(s.mutex);
+    const auto now = Clock::now();
+    if (s.hiccupMs > 0 && now >= s.nextHiccup) {
+        // The calling thread is held up, as a busy machine holds up a thread now and then.
+        s.nextHiccup = now + milliseconds(s.hiccupEveryMs);
+        ++s.counts["hiccups"];
+        const milliseconds held(s.hiccupMs);
+        lock.unlock();
+        std::this_thread::sleep_for(held);
+        lock.lock();
     }
-    // Callbacks run on the thread that handles events, as in the library, without the lock.
-    for (auto& [t, status] : done)
-        Complete(t, status);
+    if (s.interrupts > 0 || ++s.eventCalls % kInterruptEvery == 0) {
+        if (s.interrupts > 0)
+            --s.interrupts;
+        ++s.counts["interrupted"];
+        return LIBUSB_ERROR_INTERRUPTED;
+    }
+    const auto wait = tv ? std::chrono::microseconds(int64_t(tv->tv_sec) * 1000000 + tv->tv_usec)
+                         : std::chrono::microseconds(60000000);
+    HandleEvents(lock, Clock::now() + wait, completed, nullptr);
     return 0;
 }
 

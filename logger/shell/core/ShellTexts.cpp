@@ -16,6 +16,8 @@ int CatalogueFailureTextId(int xmlLoaded, int32_t catalogueResult, int openFailu
             return kTextLoggerInUse;
         case devicelink::LinkOpenFailure::NoPermission:
             return kTextLoggerNoPermission;
+        case devicelink::LinkOpenFailure::StreamSetup:
+            return kTextLoggerStreamSetup;
         default:
             return kTextNoLogger;
         }

@@ -32,6 +32,7 @@ inline constexpr int kTextHeldRunSaved = 3222;         // text 2 of kTextLoggerL
 inline constexpr int kTextHeldRunLost = 3223;          // text 2 of kTextLoggerLost
 inline constexpr int kTextLoggerInUse = 3260;
 inline constexpr int kTextLoggerNoPermission = 3261;
+inline constexpr int kTextLoggerStreamSetup = 2950;
 
 // The first text that says why the catalogue could not be taken: `xmlLoaded` is what
 // LoadSensorXml gave, `catalogueResult` what LoadCatalogue gave (when it ran), `openFailure` why

@@ -1,5 +1,5 @@
 #include "FlowTestSupport.h"
-#include "HttpFixture.h"
+#include "tests/support/HttpFixture.h"
 
 #include <QNetworkProxy>
 
@@ -130,15 +130,71 @@ TEST_F(DownloadTest, ABrokenTransferFailsAndLeavesTheLocalFiles)
     }
 }
 
-TEST_F(DownloadTest, AFolderThatCannotBeWrittenFailsTheDownload)
+// A data folder that cannot be written (an installed copy) hands the download to the user's
+// folder; when that cannot be written either, the folder is named and the server never asked.
+TEST_F(DownloadTest, AFolderThatCannotBeWrittenHandsTheDownloadToTheUsersFolderOrSaysSo)
 {
-    UpgradeFlow::Options o = FlowRig::DefaultOptions();
-    o.downloadFolder = folder_.filePath("no_such_folder");
-    o.server = QString::fromStdString(http_.Server());
-    UpgradeFlow& flow = rig_.Start(o);
-    Download(flow);
+    const QString user = folder_.filePath("home/.local/share/corvik");
+    fwtest::WriteFile(folder_.filePath("plain_file"), {1});
+    struct Case {
+        QString userFolder;
+        bool kept;
+    };
+    for (const Case& c : {Case{user, true}, Case{folder_.filePath("plain_file/corvik"), false}}) {
+        SCOPED_TRACE(c.userFolder.toStdString());
+        UpgradeFlow::Options o = FlowRig::DefaultOptions();
+        o.downloadFolder = folder_.filePath("no_such_folder");
+        o.userFolder = c.userFolder;
+        o.server = QString::fromStdString(http_.Server());
+        UpgradeFlow& flow = rig_.Start(o);
+        EXPECT_EQ(flow.DownloadFolder(), c.kept ? user : QString());
+        const size_t asked = http_.Requests().size();
+        Download(flow);
+        if (c.kept) {
+            EXPECT_EQ(fwtest::ReadFile(QDir(user).filePath("Corvik_Firmware_AppA.bin")), a_);
+            EXPECT_EQ(fwtest::ReadFile(QDir(user).filePath("Corvik_Firmware_AppB.bin")), b_);
+            EXPECT_TRUE(flow.InfoText().contains(QDir(user).filePath("Corvik_Firmware_AppA.bin")));
+            EXPECT_TRUE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+        } else {
+            EXPECT_EQ(flow.InfoText(), flow.Text(13) + u'\n' + c.userFolder);
+            EXPECT_EQ(http_.Requests().size(), asked);
+            EXPECT_FALSE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+            EXPECT_TRUE(flow.Enabled(UpgradeFlow::kDownloadButton));
+        }
+    }
+}
+
+// After a good upgrade, a download shows that it is under way with a busy bar, and its failure
+// stands alone: no "complete" and no full bar of the earlier write beside it.
+TEST_F(DownloadTest, ANewDownloadClearsTheLastOutcomeAndShowsItIsUnderWay)
+{
+    UpgradeFlow& flow = Start(500);
+    fwtest::ImageFolder local(3000);
+    flow.OpenFirmwareFile(local.PathA());
+    flow.StartUpgrade();
+    rig_.RunWrite();
+    ASSERT_EQ(flow.StatusText(), flow.Text(7));
+    ASSERT_EQ(flow.ProgressValue(), flow.ProgressMaximum());
+
+    http_.Serve(kPathA, {200, Body(a_), 1000, true});
+    flow.DownloadFirmware();
+    EXPECT_EQ(flow.StatusText(), flow.Text(14));
+    EXPECT_FALSE(flow.Text(14).isEmpty());
+    EXPECT_TRUE(flow.InfoText().isEmpty());
+    EXPECT_EQ(flow.ProgressMaximum(), 0);
+    ASSERT_TRUE(fwtest::WaitUntil([&] { return !flow.Downloading(); }, 10000));
     EXPECT_EQ(flow.InfoText(), flow.Text(10));
-    EXPECT_FALSE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+    EXPECT_TRUE(flow.StatusText().isEmpty());
+    EXPECT_EQ(flow.ProgressValue(), 0);
+    EXPECT_GT(flow.ProgressMaximum(), 0);
+
+    // A new choice clears the outcome the same way.
+    flow.OpenFirmwareFile(local.PathA());
+    flow.StartUpgrade();
+    rig_.RunWrite();
+    flow.OpenFirmwareFile(local.PathA());
+    EXPECT_TRUE(flow.StatusText().isEmpty());
+    EXPECT_EQ(flow.ProgressValue(), 0);
 }
 
 // A pair that arrived whole but is older than the logger's firmware is refused after the download.

@@ -349,6 +349,13 @@ TEST_F(InstalledSuite, TheFirmwareToolOfAReadOnlyInstallDownloadsIntoTheUsersFol
         ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), kNobody, kNobody), 0);
         command = QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups")} + command;
+        // A temporary folder inside one that user may not enter (TMPDIR under /root) hides both.
+        QProcess reach;
+        reach.start(setpriv, command.mid(1, 3) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                            QStringLiteral("test -x \"$1\" && test -w \"$2\""),
+                                                            QStringLiteral("sh"), command.last(), home.path()});
+        if (!reach.waitForFinished(10000) || reach.exitCode() != 0)
+            GTEST_SKIP() << "an ordinary user cannot reach the temporary folders " << prefix_->path().toStdString();
     } else {
         ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     }

@@ -29,7 +29,8 @@ class InstalledSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        prefix_ = new QTemporaryDir;
+        // A space in the prefix, as a technician may choose one: every path must survive it.
+        prefix_ = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvik suite-XXXXXX"));
         ASSERT_TRUE(prefix_->isValid());
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
@@ -145,6 +146,23 @@ std::map<QString, QString> DesktopEntry(const QString& path)
     return keys;
 }
 
+// The program an Exec line runs: the value's own escapes undone, then its quoting, then %%.
+QString ExecProgram(QString exec)
+{
+    exec.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    QString program;
+    if (exec.startsWith(u'"')) {
+        for (qsizetype i = 1; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+    } else {
+        program = exec.section(u' ', 0, 0);
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
 // The menu's view of the install: an entry for each program a teacher starts, in the desktop's
 // categories for school science, each running its installed program and showing an icon of ours.
 TEST_F(InstalledSuite, TheMenuEntriesRunTheInstalledProgramsAndShowTheirIcons)
@@ -157,8 +175,9 @@ TEST_F(InstalledSuite, TheMenuEntriesRunTheInstalledProgramsAndShowTheirIcons)
         EXPECT_EQ(keys["Type"], QStringLiteral("Application"));
         EXPECT_FALSE(keys["Name"].isEmpty());
         EXPECT_FALSE(keys["Comment"].isEmpty());
-        EXPECT_EQ(keys["Exec"], Installed(QStringLiteral("bin/") + QLatin1String(program)));
-        EXPECT_TRUE(QFileInfo(keys["Exec"]).isExecutable());
+        const QString runs = ExecProgram(keys["Exec"]);
+        EXPECT_EQ(runs, Installed(QStringLiteral("bin/") + QLatin1String(program))) << keys["Exec"].toStdString();
+        EXPECT_TRUE(QFileInfo(runs).isExecutable());
         const QStringList categories = keys["Categories"].split(u';', Qt::SkipEmptyParts);
         EXPECT_TRUE(categories.contains(QStringLiteral("Education")) && categories.contains(QStringLiteral("Science")));
         const QString icon = Installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(keys["Icon"]));

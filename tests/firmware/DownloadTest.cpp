@@ -164,39 +164,6 @@ TEST_F(DownloadTest, AFolderThatCannotBeWrittenHandsTheDownloadToTheUsersFolderO
     }
 }
 
-// After a good upgrade, a download shows that it is under way with a busy bar, and its failure
-// stands alone: no "complete" and no full bar of the earlier write beside it.
-TEST_F(DownloadTest, ANewDownloadClearsTheLastOutcomeAndShowsItIsUnderWay)
-{
-    UpgradeFlow& flow = Start(500);
-    fwtest::ImageFolder local(3000);
-    flow.OpenFirmwareFile(local.PathA());
-    flow.StartUpgrade();
-    rig_.RunWrite();
-    ASSERT_EQ(flow.StatusText(), flow.Text(7));
-    ASSERT_EQ(flow.ProgressValue(), flow.ProgressMaximum());
-
-    http_.Serve(kPathA, {200, Body(a_), 1000, true});
-    flow.DownloadFirmware();
-    EXPECT_EQ(flow.StatusText(), flow.Text(14));
-    EXPECT_FALSE(flow.Text(14).isEmpty());
-    EXPECT_TRUE(flow.InfoText().isEmpty());
-    EXPECT_EQ(flow.ProgressMaximum(), 0);
-    ASSERT_TRUE(fwtest::WaitUntil([&] { return !flow.Downloading(); }, 10000));
-    EXPECT_EQ(flow.InfoText(), flow.Text(10));
-    EXPECT_TRUE(flow.StatusText().isEmpty());
-    EXPECT_EQ(flow.ProgressValue(), 0);
-    EXPECT_GT(flow.ProgressMaximum(), 0);
-
-    // A new choice clears the outcome the same way.
-    flow.OpenFirmwareFile(local.PathA());
-    flow.StartUpgrade();
-    rig_.RunWrite();
-    flow.OpenFirmwareFile(local.PathA());
-    EXPECT_TRUE(flow.StatusText().isEmpty());
-    EXPECT_EQ(flow.ProgressValue(), 0);
-}
-
 // A pair that arrived whole but is older than the logger's firmware is refused after the download.
 TEST_F(DownloadTest, ADownloadedPairOlderThanTheLoggerFailsItsCheck)
 {

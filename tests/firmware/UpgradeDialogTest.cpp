@@ -198,7 +198,16 @@ TEST_F(UpgradeDialogTest, ADownloadAfterAnUpgradeShowsItselfAndThenOnlyItsOwnOut
     EXPECT_EQ(dialog.Flow().InfoText(), dialog.Flow().Text(10));
     EXPECT_TRUE(dialog.Flow().StatusText().isEmpty());
     EXPECT_EQ(dialog.Progress()->value(), 0);
+    EXPECT_GT(dialog.Progress()->maximum(), 0);
     SavePicture(dialog, "firmware_download_failed.png");
+
+    // A new choice clears an outcome the same way.
+    QTest::mouseClick(dialog.Button(UpgradeFlow::kOpenButton), Qt::LeftButton);
+    QTest::mouseClick(dialog.Button(UpgradeFlow::kUpgradeButton), Qt::LeftButton);
+    ASSERT_TRUE(fwtest::WaitUntil([&] { return !dialog.Flow().Writing(); }, 5000));
+    QTest::mouseClick(dialog.Button(UpgradeFlow::kOpenButton), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Flow().StatusText().isEmpty());
+    EXPECT_EQ(dialog.Progress()->value(), 0);
 }
 
 // Nowhere to keep a download: the window names the folder and blames no server.

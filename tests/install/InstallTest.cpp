@@ -146,23 +146,6 @@ std::map<QString, QString> DesktopEntry(const QString& path)
     return keys;
 }
 
-// The program an Exec line runs: the value's own escapes undone, then its quoting, then %%.
-QString ExecProgram(QString exec)
-{
-    exec.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    QString program;
-    if (exec.startsWith(u'"')) {
-        for (qsizetype i = 1; i < exec.size() && exec[i] != u'"'; ++i) {
-            if (exec[i] == u'\\' && i + 1 < exec.size())
-                ++i;
-            program += exec[i];
-        }
-    } else {
-        program = exec.section(u' ', 0, 0);
-    }
-    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
-}
-
 // The menu's view of the install: an entry for each program a teacher starts, in the desktop's
 // categories for school science, each running its installed program and showing an icon of ours.
 TEST_F(InstalledSuite, TheMenuEntriesRunTheInstalledProgramsAndShowTheirIcons)
@@ -175,8 +158,9 @@ TEST_F(InstalledSuite, TheMenuEntriesRunTheInstalledProgramsAndShowTheirIcons)
         EXPECT_EQ(keys["Type"], QStringLiteral("Application"));
         EXPECT_FALSE(keys["Name"].isEmpty());
         EXPECT_FALSE(keys["Comment"].isEmpty());
-        const QString runs = ExecProgram(keys["Exec"]);
-        EXPECT_EQ(runs, Installed(QStringLiteral("bin/") + QLatin1String(program))) << keys["Exec"].toStdString();
+        // The prefix's space makes the path a quoted one.
+        const QString runs = Installed(QStringLiteral("bin/") + QLatin1String(program));
+        EXPECT_EQ(keys["Exec"], u'"' + runs + u'"');
         EXPECT_TRUE(QFileInfo(runs).isExecutable());
         const QStringList categories = keys["Categories"].split(u';', Qt::SkipEmptyParts);
         EXPECT_TRUE(categories.contains(QStringLiteral("Education")) && categories.contains(QStringLiteral("Science")));

@@ -232,16 +232,17 @@ QImage FirmwareWindow(const QStringList& command, const QString& pictureName, co
     QDir().mkpath(QStringLiteral(CORVIK_PICTURE_DIR));
     const QString picture = QDir(QStringLiteral(CORVIK_PICTURE_DIR)).filePath(pictureName);
     QFile::remove(picture);
-    const QString script = QStringLiteral("grab=$1; picture=$2; shift 2; cd / && \"$@\" & tool=$!; ") + steps +
-                           QStringLiteral("; for i in 1 2 3 4 5 6 7; do \"$grab\" \"$picture\" && break; sleep 1; done; "
-                                          "kill $tool");
+    const QString script =
+        QStringLiteral("grab=$1; picture=$2; shift 2; cd / && \"$@\" & tool=$!; ") + steps +
+        QStringLiteral("; for i in 1 2 3 4 5 6 7; do \"$grab\" \"$picture\" && break; sleep 1; done; kill $tool");
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment shown = env;
     shown.remove(QStringLiteral("QT_QPA_PLATFORM"));
     run.setProcessEnvironment(shown);
-    run.start(xvfbRun, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-ac -screen 0 1024x768x24 -br"),
-                                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+    run.start(xvfbRun, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                   QStringLiteral("-ac -screen 0 1024x768x24 -br"), QStringLiteral("sh"),
+                                   QStringLiteral("-c"), script, QStringLiteral("sh"),
                                    QStringLiteral(CORVIK_SCREEN_GRAB), picture} + command);
     if (!run.waitForFinished(90000))
         run.kill();
@@ -300,7 +301,8 @@ TEST_F(InstalledSuite, AFirmwareToolWithoutItsDataStillShowsItsButtonsAndSaysWhy
     ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("bin")));
     const QString lonely = QDir(elsewhere.path()).filePath(QStringLiteral("bin/CorvikFirmwareUpgrade"));
     ASSERT_TRUE(QFile::copy(Installed(QStringLiteral("bin/CorvikFirmwareUpgrade")), lonely));
-    const QImage window = FirmwareWindow({lonely}, QStringLiteral("install-firmware-without-data.png"), WithoutLogger());
+    const QImage window =
+        FirmwareWindow({lonely}, QStringLiteral("install-firmware-without-data.png"), WithoutLogger());
     if (window.isNull())
         GTEST_SKIP() << "no X display to grab (xvfb-run)";
     ASSERT_EQ(window.size(), QSize(kWindowWidth, kWindowHeight));
@@ -360,7 +362,8 @@ TEST_F(InstalledSuite, TheFirmwareToolOfAReadOnlyInstallDownloadsIntoTheUsersFol
         if (!reach.waitForFinished(10000) || reach.exitCode() != 0)
             GTEST_SKIP() << "an ordinary user cannot reach the temporary folders " << prefix_->path().toStdString();
     } else {
-        ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     }
     QProcessEnvironment env = Environment(port);
     env.remove(QStringLiteral("XDG_DATA_HOME"));

@@ -63,8 +63,9 @@ TEST(DebianPackage, HoldsTheInstallUnderUsrAndDependsOnTheLinkedLibraries)
     for (const char* package : {"libqt6core6", "libqt6widgets6", "libqt6network6", "libusb-1.0-0", "libpugixml",
                                 "qt6-qpa-plugins"})
         EXPECT_TRUE(depends.contains(QLatin1String(package))) << package << " not in " << depends.toStdString();
-    const QString fields = QString::fromUtf8(Output(
-        QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Maintainer"), QStringLiteral("Description")}));
+    const QString fields = QString::fromUtf8(Output(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb,
+                                                                                QStringLiteral("Maintainer"),
+                                                                                QStringLiteral("Description")}));
     EXPECT_TRUE(fields.contains(QStringLiteral("Maintainer: ")) && fields.contains(QStringLiteral("Corvik logger")))
         << fields.toStdString();
 

@@ -98,9 +98,11 @@ uikit::CButtonST* CCorvikFirmwareUpgradeDlg::Button(int id) const
     }
 }
 
-QString CCorvikFirmwareUpgradeDlg::ChooseImageFile(QWidget* parent)
+QString CCorvikFirmwareUpgradeDlg::ChooseImageFile(QWidget* parent, const QString& folder)
 {
     QFileDialog dialog(parent);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("bin"));
     dialog.setNameFilters({QStringLiteral("MyType Files (*.bin)"), QStringLiteral("All Files (*)")});
@@ -113,7 +115,7 @@ void CCorvikFirmwareUpgradeDlg::OnOpenFirmwareFile()
 {
     if (!flow_.Enabled(UpgradeFlow::kOpenButton))
         return;
-    flow_.OpenFirmwareFile(chooser_(this));
+    flow_.OpenFirmwareFile(chooser_(this, flow_.DownloadFolder()));
 }
 
 void CCorvikFirmwareUpgradeDlg::ShowFlow()
@@ -126,16 +128,21 @@ void CCorvikFirmwareUpgradeDlg::ShowFlow()
         timer11_.start(UpgradeFlow::kTickMs, this);
     else if (!flow_.TimerRunning() && timer11_.isActive())
         timer11_.stop();
+    if (flow_.WaitingForLogger() && !lookTimer_.isActive())
+        lookTimer_.start(UpgradeFlow::kLoggerLookMs, this);
+    else if (!flow_.WaitingForLogger() && lookTimer_.isActive())
+        lookTimer_.stop();
     update();
 }
 
 void CCorvikFirmwareUpgradeDlg::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timer11_.timerId()) {
+    if (event->timerId() == timer11_.timerId())
+        flow_.Tick();
+    else if (event->timerId() == lookTimer_.timerId())
+        flow_.LookForLogger();
+    else
         QDialog::timerEvent(event);
-        return;
-    }
-    flow_.Tick();
 }
 
 void CCorvikFirmwareUpgradeDlg::paintEvent(QPaintEvent*)

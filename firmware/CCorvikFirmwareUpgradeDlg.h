@@ -25,8 +25,9 @@ namespace firmware {
 class CCorvikFirmwareUpgradeDlg : public QDialog {
     Q_OBJECT
 public:
-    // Asks the user for an image file; an empty path when cancelled. Tests put their own here.
-    using FileChooser = std::function<QString(QWidget* parent)>;
+    // Asks the user for an image file, opening in folder (where downloads are kept); an empty
+    // path when cancelled. Tests put their own here.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
     struct Options {
         UpgradeFlow::Options flow;
@@ -51,7 +52,7 @@ public:
     QDialog* ShowAbout();
 
     // The file-open dialog of button 1000.
-    static QString ChooseImageFile(QWidget* parent);
+    static QString ChooseImageFile(QWidget* parent, const QString& folder);
 
 public slots:
     // Escape: refused while an image is being written.
@@ -67,7 +68,8 @@ private:
     uikit::CButtonST* MakeButton(int id, int normal, int hot, int disabled, const QRect& place,
                                  const QString& plainCaption);
     void OnOpenFirmwareFile();
-    // Takes the flow's state: buttons, progress, timer 11, and a repaint for the texts.
+    // Takes the flow's state: buttons, progress (busy while a download runs), timer 11, the look
+    // for a logger while none is open, and a repaint for the texts.
     void ShowFlow();
 
     UpgradeFlow flow_;
@@ -82,6 +84,7 @@ private:
     uikit::CButtonST* upgrade_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QBasicTimer timer11_;
+    QBasicTimer lookTimer_;
     std::unique_ptr<QDialog> about_;
 };
 

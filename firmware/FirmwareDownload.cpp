@@ -62,6 +62,7 @@ bool FirmwareDownload::Start(const QString& server, const QString& folder)
         return false;
     server_ = server;
     folder_ = folder;
+    storeFailed_ = false;
     bodies_[0].clear();
     bodies_[1].clear();
     Fetch(0);
@@ -121,8 +122,10 @@ void FirmwareDownload::OnReplyFinished()
         End(false);
     else if (which_ == 0)
         Fetch(1);
-    else
-        End(StorePair());
+    else {
+        storeFailed_ = !StorePair();
+        End(!storeFailed_);
+    }
 }
 
 bool FirmwareDownload::StorePair()

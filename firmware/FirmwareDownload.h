@@ -36,6 +36,9 @@ public:
     // Ends a running download without Finished; the local files stay as they were.
     void Abort();
     bool Running() const { return which_ >= 0; }
+    // After a failed Finished: whether both images arrived whole and only keeping them in the
+    // folder failed (the folder's fault, not the server's).
+    bool StoreFailed() const { return storeFailed_; }
 
 signals:
     void Finished(bool ok);
@@ -55,6 +58,7 @@ private:
     int which_ = -1;
     QByteArray bodies_[2];
     bool overflow_ = false;
+    bool storeFailed_ = false;
     int timeoutMs_ = kDefaultTransferTimeoutMs;
 };
 

@@ -2,8 +2,11 @@
 
 #include "devicelink/protocol/FirmwareImage.h"
 
+#include "logger/project/WorkingCopySession.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <numeric>
@@ -28,11 +31,21 @@ enum TextId {
     kDownloadFailed = 10,
     kReconnecting = 11,
     kReconnectLogger = 12,
+    kCannotSave = 13,
+    kDownloading = 14,
 };
 
 std::string LocalPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// Whether a file can be made in folder, tried for real: permissions, a read-only mount and the
+// rights of root all answer alike.
+bool CanWriteIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+    return probe.open();
 }
 
 }  // namespace
@@ -52,6 +65,8 @@ UpgradeFlow::~UpgradeFlow()
         startup_.join();
     if (reconnect_.joinable())
         reconnect_.join();
+    if (look_.joinable())
+        look_.join();
 }
 
 QString UpgradeFlow::Text(int id) const
@@ -62,6 +77,21 @@ QString UpgradeFlow::Text(int id) const
 QString UpgradeFlow::Folder() const
 {
     return options_.downloadFolder.isEmpty() ? QDir::currentPath() : options_.downloadFolder;
+}
+
+QString UpgradeFlow::UserFolder() const
+{
+    return options_.userFolder.isEmpty() ? QFile::decodeName(project::UserDataFolder().c_str()) : options_.userFolder;
+}
+
+QString UpgradeFlow::DownloadFolder() const
+{
+    if (CanWriteIn(Folder()))
+        return Folder();
+    const QString user = UserFolder();
+    if (!user.isEmpty() && QDir().mkpath(user) && CanWriteIn(user))
+        return user;
+    return {};
 }
 
 bool UpgradeFlow::Enabled(int button) const
@@ -90,6 +120,31 @@ void UpgradeFlow::Start()
         QMetaObject::invokeMethod(this, [this, ready, version] { FinishStartup(ready, version); },
                                   Qt::QueuedConnection);
     });
+}
+
+void UpgradeFlow::LookForLogger()
+{
+    if (!WaitingForLogger() || looking_)
+        return;
+    if (look_.joinable())
+        look_.join();
+    looking_ = true;
+    // The connect that failed at start left its driver behind: it is dropped and made afresh.
+    look_ = std::thread([this] {
+        const bool ready = device_.Reopen() == 1;
+        const uint32_t version = ready ? device_.FirmwareVersion() : 0;
+        QMetaObject::invokeMethod(this, [this, ready, version] { FinishLook(ready, version); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void UpgradeFlow::FinishLook(bool ready, uint32_t version)
+{
+    if (look_.joinable())
+        look_.join();
+    looking_ = false;
+    if (ready)
+        FinishStartup(true, version);
 }
 
 void UpgradeFlow::FinishStartup(bool ready, uint32_t version)
@@ -130,10 +185,18 @@ bool UpgradeFlow::CheckImages(const QString& path, uint32_t minimumVersion, int 
     return true;
 }
 
+void UpgradeFlow::ClearOutcome()
+{
+    status_.clear();
+    progressMax_ = 100;
+    progress_ = 0;
+}
+
 void UpgradeFlow::OpenFirmwareFile(const QString& path)
 {
     if (path.isEmpty() || !Enabled(kOpenButton))
         return;
+    ClearOutcome();
     (void)CheckImages(path, 0, kBadPair);
     emit Changed();
 }
@@ -142,17 +205,33 @@ void UpgradeFlow::DownloadFirmware()
 {
     if (!Enabled(kDownloadButton))
         return;
+    ClearOutcome();
+    // Whatever comes of it, an earlier pair is no longer the one on offer.
+    DropPair();
+    downloadingTo_ = DownloadFolder();
+    if (downloadingTo_.isEmpty()) {
+        // The server is not at fault: nowhere could the files be kept.
+        const QString user = UserFolder();
+        info_ = Text(kCannotSave) + u'\n' + (user.isEmpty() ? Folder() : user);
+        emit Changed();
+        return;
+    }
+    info_.clear();
+    status_ = Text(kDownloading);
+    progressMax_ = 0;  // a busy bar: how long the server takes is not known
     const QString server = options_.server.isEmpty() ? FirmwareDownload::ConfiguredServer() : options_.server;
-    (void)download_.Start(server, Folder());
+    (void)download_.Start(server, downloadingTo_);
     emit Changed();
 }
 
 void UpgradeFlow::OnDownloadFinished(bool ok)
 {
+    ClearOutcome();
     if (!ok) {
         DropPair();
-        info_ = Text(kDownloadFailed);
-    } else if (CheckImages(QDir(Folder()).filePath(QString::fromLatin1(kImageFileA)), deviceVersion_, kBadDownload)) {
+        info_ = download_.StoreFailed() ? Text(kCannotSave) + u'\n' + downloadingTo_ : Text(kDownloadFailed);
+    } else if (CheckImages(QDir(downloadingTo_).filePath(QString::fromLatin1(kImageFileA)), deviceVersion_,
+                           kBadDownload)) {
         openEnabled_ = false;
     }
     emit Changed();

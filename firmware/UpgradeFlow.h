@@ -25,10 +25,15 @@ public:
     static constexpr int kTickMs = 100;
     // Loggers with this firmware or older cannot take an upgrade through the tool.
     static constexpr uint32_t kOldestFirmware = 20101100;
+    // While no logger is open, the window looks for one this often.
+    static constexpr int kLoggerLookMs = 2000;
 
     struct Options {
         QString stringFile = QString::fromLatin1(kStringTableFile);  // relative: the current directory
-        QString downloadFolder;  // empty: the current directory
+        QString downloadFolder;  // empty: the current directory (the data folder)
+        // Where downloads go when the data folder cannot be written (an installed copy): empty
+        // for the user's own data folder, as the measurement program keeps its working project.
+        QString userFolder;
         QString server;          // empty: FirmwareDownload::ConfiguredServer()
         int transferTimeoutMs = FirmwareDownload::kDefaultTransferTimeoutMs;
     };
@@ -41,15 +46,24 @@ public:
     void Start();
     bool StartupDone() const { return startupDone_; }
 
-    // Button 1000 after the file chooser: an empty path (cancelled) changes nothing.
+    // Button 1000 after the file chooser: an empty path (cancelled) changes nothing; a chosen
+    // path clears the last outcome and the progress bar.
     void OpenFirmwareFile(const QString& path);
-    // Button 1003.
+    // Button 1003: clears the last outcome and says that the download is under way, or, when no
+    // folder can keep the files, says so without asking the server.
     void DownloadFirmware();
+    // The folder that keeps downloads and where the file chooser opens: the data folder when it
+    // may be written, else the user's folder (made when missing); empty when neither may be.
+    QString DownloadFolder() const;
     // Button 1001. A link that ended since (a pulled cable) is opened again first, on a worker;
     // the write starts when the logger answers, or the status says to reconnect it.
     void StartUpgrade();
     // Timer 11: one block, or the finish after the last.
     void Tick();
+    // While no logger is open (WaitingForLogger), the window calls this every kLoggerLookMs: a
+    // connect on a worker, one at a time; a logger that answers is taken as at start-up.
+    void LookForLogger();
+    bool WaitingForLogger() const { return startupDone_ && !deviceReady_; }
 
     // Whether a button takes clicks: never before the logger answered, nor while a download, a
     // reconnection or a write runs.
@@ -63,6 +77,7 @@ public:
     bool Writing() const { return writing_; }
     bool Downloading() const { return download_.Running(); }
     bool Reconnecting() const { return reconnecting_; }
+    bool Looking() const { return looking_; }
     // The window may close unless an image is being written.
     bool CanClose() const { return !writing_; }
     bool DeviceReady() const { return deviceReady_; }
@@ -75,6 +90,9 @@ signals:
 
 private:
     void FinishStartup(bool ready, uint32_t version);
+    void FinishLook(bool ready, uint32_t version);
+    // A new choice or download: the last outcome and the bar go.
+    void ClearOutcome();
     void FinishReconnect(bool connected);
     // Asks the logger for its bank and starts the timer with the image for it.
     void BeginWrite();
@@ -85,6 +103,7 @@ private:
     void EndWrite(int statusText, bool upgradeStaysEnabled);
     void ShowImagePair();
     QString Folder() const;
+    QString UserFolder() const;
 
     UpgradeDevice& device_;
     Options options_;
@@ -93,6 +112,9 @@ private:
     std::thread startup_;
     std::thread reconnect_;
     bool reconnecting_ = false;
+    std::thread look_;
+    bool looking_ = false;
+    QString downloadingTo_;
 
     bool startupDone_ = false;
     bool deviceReady_ = false;

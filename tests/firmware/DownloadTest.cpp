@@ -1,5 +1,5 @@
 #include "FlowTestSupport.h"
-#include "HttpFixture.h"
+#include "tests/support/HttpFixture.h"
 
 #include <QNetworkProxy>
 
@@ -130,15 +130,38 @@ TEST_F(DownloadTest, ABrokenTransferFailsAndLeavesTheLocalFiles)
     }
 }
 
-TEST_F(DownloadTest, AFolderThatCannotBeWrittenFailsTheDownload)
+// A data folder that cannot be written (an installed copy) hands the download to the user's
+// folder; when that cannot be written either, the folder is named and the server never asked.
+TEST_F(DownloadTest, AFolderThatCannotBeWrittenHandsTheDownloadToTheUsersFolderOrSaysSo)
 {
-    UpgradeFlow::Options o = FlowRig::DefaultOptions();
-    o.downloadFolder = folder_.filePath("no_such_folder");
-    o.server = QString::fromStdString(http_.Server());
-    UpgradeFlow& flow = rig_.Start(o);
-    Download(flow);
-    EXPECT_EQ(flow.InfoText(), flow.Text(10));
-    EXPECT_FALSE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+    const QString user = folder_.filePath("home/.local/share/corvik");
+    fwtest::WriteFile(folder_.filePath("plain_file"), {1});
+    struct Case {
+        QString userFolder;
+        bool kept;
+    };
+    for (const Case& c : {Case{user, true}, Case{folder_.filePath("plain_file/corvik"), false}}) {
+        SCOPED_TRACE(c.userFolder.toStdString());
+        UpgradeFlow::Options o = FlowRig::DefaultOptions();
+        o.downloadFolder = folder_.filePath("no_such_folder");
+        o.userFolder = c.userFolder;
+        o.server = QString::fromStdString(http_.Server());
+        UpgradeFlow& flow = rig_.Start(o);
+        EXPECT_EQ(flow.DownloadFolder(), c.kept ? user : QString());
+        const size_t asked = http_.Requests().size();
+        Download(flow);
+        if (c.kept) {
+            EXPECT_EQ(fwtest::ReadFile(QDir(user).filePath("Corvik_Firmware_AppA.bin")), a_);
+            EXPECT_EQ(fwtest::ReadFile(QDir(user).filePath("Corvik_Firmware_AppB.bin")), b_);
+            EXPECT_TRUE(flow.InfoText().contains(QDir(user).filePath("Corvik_Firmware_AppA.bin")));
+            EXPECT_TRUE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+        } else {
+            EXPECT_EQ(flow.InfoText(), flow.Text(13) + u'\n' + c.userFolder);
+            EXPECT_EQ(http_.Requests().size(), asked);
+            EXPECT_FALSE(flow.Enabled(UpgradeFlow::kUpgradeButton));
+            EXPECT_TRUE(flow.Enabled(UpgradeFlow::kDownloadButton));
+        }
+    }
 }
 
 // A pair that arrived whole but is older than the logger's firmware is refused after the download.

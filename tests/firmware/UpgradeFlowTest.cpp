@@ -228,3 +228,32 @@ TEST(UpgradeFlow, TheNextTryAfterAPulledCableReconnectsOrSaysWhatToDo)
         }
     }
 }
+
+// No logger at start: the look the window repeats finds one plugged in later, and stops then.
+TEST(UpgradeFlow, ALoggerPluggedInAfterStartIsFoundByTheNextLook)
+{
+    FlowRig rig;
+    rig.Sim().Stop();
+    UpgradeFlow& flow = rig.Start();
+    ASSERT_TRUE(flow.WaitingForLogger());
+    flow.LookForLogger();
+    ASSERT_TRUE(fwtest::WaitUntil([&] { return !flow.Looking(); }));
+    EXPECT_TRUE(flow.WaitingForLogger());
+
+    devsim::testing::InProcessDevsim late(Logger(0, 41, 20130913));
+    std::string error;
+    ASSERT_TRUE(late.Start(error)) << error;
+    late.PointDriverHere();
+    flow.LookForLogger();
+    EXPECT_TRUE(flow.Looking());
+    EXPECT_TRUE(NoneEnabled(flow));
+    ASSERT_TRUE(fwtest::WaitUntil([&] { return !flow.Looking(); }));
+    EXPECT_FALSE(flow.WaitingForLogger());
+    EXPECT_EQ(flow.DeviceVersion(), 20130913u);
+    EXPECT_TRUE(flow.Enabled(UpgradeFlow::kOpenButton));
+    EXPECT_TRUE(flow.Enabled(UpgradeFlow::kDownloadButton));
+    const uint64_t asked = late.Device().CommandCount(code::kGetVersion);
+    flow.LookForLogger();  // a logger is open: nothing more is asked
+    EXPECT_FALSE(flow.Looking());
+    EXPECT_EQ(late.Device().CommandCount(code::kGetVersion), asked);
+}

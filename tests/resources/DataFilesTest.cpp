@@ -157,7 +157,7 @@ TEST(DataFilesTest, UpgradeStringsInTheLayoutTheToolReads)
         EXPECT_FALSE(text.empty()) << id;
         EXPECT_EQ(text.find('\n'), std::string::npos) << id;
     }
-    for (int id = 0; id <= 10; ++id)
+    for (int id = 0; id <= 14; ++id)
         EXPECT_TRUE(ids.count(id)) << id;
 }
 

@@ -1,4 +1,4 @@
-#include "HttpFixture.h"
+#include "tests/support/HttpFixture.h"
 
 #include "tests/support/LoopbackListener.h"
 

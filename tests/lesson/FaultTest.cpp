@@ -6,6 +6,7 @@
 
 #include "devicelink/sensor/PowerTimeouts.h"
 #include "logger/measure/CMeasurmentDlg.h"
+#include "logger/measure/core/MeasureTexts.h"
 #include "logger/project/FileIo.h"
 #include "logger/project/ProjectFile.h"
 #include "logger/projectmgr/core/ProjectTexts.h"
@@ -13,6 +14,7 @@
 #include "platform/RegistryStore.h"
 
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,6 +86,8 @@ public:
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status_, 0);
     }
+    // What the desktop sends at a logout.
+    void Terminate() { ::kill(pid_, SIGTERM); }
 
     std::string output;
 
@@ -113,13 +117,26 @@ protected:
         project::fileio::SetWriteFault(0);
         Classroom::TearDown();
     }
-    // A timed run of the probe at 50 Hz, started.
-    void StartRun(int seconds)
+    // The machine's suspend time-out `name` (seconds; 0xDEAD when there is none), and set.
+    uint32_t Suspend(const char* name)
+    {
+        uint32_t seconds = 0xDEAD;
+        platform::IniRegistryStore(folder / "settings")
+            .ReadDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
+        return seconds;
+    }
+    bool SetSuspend(const char* name, uint32_t seconds)
+    {
+        return platform::IniRegistryStore(folder / "settings")
+            .WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
+    }
+    // A timed run of the probe (at 50 Hz unless told), started.
+    void StartRun(int seconds, const QString& rate = QStringLiteral("50"))
     {
         GoTo(kMenuMeasurement);
         ASSERT_TRUE(WaitForText(Front(), QStringLiteral("Run 1")));
         SwitchOn({kProbe});
-        SetUpRun(kTextTimed, QStringLiteral("50"), QString::number(seconds));
+        SetUpRun(kTextTimed, rate, QString::number(seconds));
         Click(CMeasurmentDlg::kStart);
     }
     // A two-second run that ends with the data folder's disk full (`room` bytes left): the
@@ -179,15 +196,88 @@ TEST_F(Faults, EverySensorPulledDuringARunEndsItWithWhatItRecorded)
     EXPECT_TRUE(WaitForText(Front(), QStringLiteral("Photogate"), 8000));
 }
 
+// What the logger reads on a channel whose sensor was pulled, as the probe's CSV shows it.
+const QString kEmptySocketValue = QStringLiteral("-0.001");
+
+// The probe's sine at 10 Hz, its sensor pulled after some 3.35 s: the run keeps the samples up to
+// the pull and nothing the logger read from the empty socket after it.
+TEST_F(Faults, ASensorPulledDuringARunLeavesNoSampleAfterThePull)
+{
+    StartProgram(kClassroomReady);
+    StartRun(10, QStringLiteral("10"));
+    ASSERT_TRUE(WaitForText(Front(), QStringLiteral("00:00:03"), 10000));
+    Spin(350);
+    Console("pull " + std::to_string(kProbe));
+    EXPECT_FALSE(AnswerBox(Text(kTextSensorRemoved), {}, kOk, 8000).isEmpty());
+    ASSERT_TRUE(LookUntil([&] { return !Shows(Front(), QStringLiteral("00:00:00")); }, 3000));
+
+    const int samples = RecordedSamples("pulled");
+    EXPECT_GE(samples, 30);
+    EXPECT_LE(samples, 36) << "nothing of the second after the pull";
+    const QStringList rows = CsvLines(documents / "pulled" / "run_1.csv").mid(3);
+    for (const QString& row : rows.mid(std::max<int>(0, int(rows.size()) - 5)))
+        EXPECT_FALSE(row.endsWith(QLatin1Char(',') + kEmptySocketValue)) << row.toStdString();
+    // The working copy keeps the same run.
+    auto head = std::make_unique<project::ProjectRecord>();
+    const std::string working = Bytes(data / "temp_project.vrd");
+    ASSERT_GE(working.size(), size_t(project::kDataAreaOffset));
+    std::memcpy(head.get(), working.data() + project::kProjectRecordOffset, sizeof *head);
+    EXPECT_EQ(head->block.records[0].sampleCount[kProbe], samples);
+}
+
+// Start on a data set that holds a run asks first; No leaves the run, and its file, as they were.
+TEST_F(Faults, StartingOverARecordedRunAsksAndNoKeepsIt)
+{
+    StartProgram(kClassroomReady);
+    StartRun(2);
+    ASSERT_TRUE(WaitForText(Front(), QStringLiteral("00:00:02"), 10000));
+    const std::string working = Bytes(data / "temp_project.vrd");
+
+    const QString asked = AnswerBox(Text(measure::text::kRecordAgainQuestion),
+                                    [&] { Click(CMeasurmentDlg::kStart); }, kCancel);
+    EXPECT_TRUE(Flat(asked).contains(QStringLiteral("Run1"))) << "names the run: " << asked.toStdString();
+    EXPECT_TRUE(Flat(asked).contains(Flat(Text(measure::text::kRecordAgainWarning)))) << asked.toStdString();
+    Spin(1500);
+    EXPECT_TRUE(Shows(Front(), QStringLiteral("00:00:02"))) << "nothing started";
+    EXPECT_EQ(Bytes(data / "temp_project.vrd"), working);
+    EXPECT_EQ(RecordedSamples("kept"), 100);
+}
+
 TEST_F(Faults, TheLoggersCablePulledDuringARunEndsTheProgramAndTheRunComesBack)
 {
     StartProgram(kClassroomReady);
     StartRun(10);
     Spin(2000);
+    // Told at once, and the box waits for the teacher: the program closes only after OK. The box
+    // runs its own loop, so it is watched from a timer.
+    QElapsedTimer sincePull;
+    qint64 shownAt = -1;
+    bool upTenSecondsLater = false;
+    QString told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible() || !Flat(ShownText(box)).contains(Flat(Text(shell::kTextLoggerLost))))
+            return;
+        if (shownAt < 0) {
+            shownAt = sincePull.elapsed();
+            told = ShownText(box);
+        } else if (sincePull.elapsed() - shownAt >= 10000) {
+            upTenSecondsLater = Running();
+            watch.stop();
+            Click(kOk, box);
+        }
+    });
+    watch.start(40);
+    sincePull.start();
     Console("disconnect");
-    const QString told = AnswerBox(Text(shell::kTextLoggerLost), {}, kOk, 15000);
-    EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextRecordingKept)))) << told.toStdString();
-    EXPECT_EQ(WaitForEnd(5000), shell::CVRDMainAppDlg::kExitLoggerLost);
+    EXPECT_EQ(WaitForEnd(30000), shell::CVRDMainAppDlg::kExitLoggerLost);
+    EXPECT_GE(shownAt, 0);
+    EXPECT_LE(shownAt, 2000) << "the lost logger is told within two seconds";
+    EXPECT_TRUE(upTenSecondsLater) << "the box waits, and the program with it";
+    EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextRecordingKeptIn)))) << told.toStdString();
+    EXPECT_TRUE(Flat(told).contains(Flat(QString::fromStdString((data / "temp_project.vrd").string()))))
+        << told.toStdString();
 
     // The cable back in, the program started again: the run is in the kept project.
     StartProgram(kClassroomReady);
@@ -296,6 +386,11 @@ TEST_F(Faults, ARunTheWorkingCopyCannotTakeIsSavedAndExportedElsewhere)
     FileCommand(projectmgr::kTextMenuSave, project);
     EXPECT_GT(StoredFirstSet(project), 0);
     EXPECT_EQ(RecordedSamples("held"), 100);
+    // And the report, from memory too.
+    fs::create_directories(documents / "report");
+    FileCommand(projectmgr::kTextMenuHtml, documents / "report" / "held.html", projectmgr::kTextMenuSaveOther);
+    EXPECT_TRUE(fs::exists(documents / "report" / "held" / "held.html"));
+    EXPECT_TRUE(fs::exists(documents / "report" / "held" / "held_1.bmp"));
     EXPECT_EQ(Bytes(data / "temp_project.vrd"), working);
 
     // Room again: the working copy takes the run at the next save.
@@ -364,31 +459,46 @@ TEST_F(Faults, ALostLoggerWritesAHeldRunToTheUsersFolder)
 // switched off.
 TEST_F(Faults, AKilledProgramsRunsComeBackWhenItStartsAgain)
 {
-    platform::IniRegistryStore machine(folder / "settings");
-    const auto suspend = [&](const char* name) {
-        uint32_t seconds = 0xDEAD;
-        machine.ReadDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
-        return seconds;
-    };
-    ASSERT_TRUE(machine.WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey,
-                                   devicelink::kBatterySuspendValue, 300));
-    ASSERT_TRUE(machine.WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey,
-                                   devicelink::kMainsSuspendValue, 600));
+    ASSERT_TRUE(SetSuspend(devicelink::kBatterySuspendValue, 300));
+    ASSERT_TRUE(SetSuspend(devicelink::kMainsSuspendValue, 600));
     ::setenv("LESSON_DATA", data.c_str(), 1);
     Process pupil(LESSON_PUPIL_PATH, data);
     ASSERT_TRUE(pupil.WaitForOutput("recorded", 60000)) << pupil.output;
     pupil.Kill();
-    EXPECT_EQ(suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it ran";
-    EXPECT_EQ(suspend(devicelink::kHeldBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it ran";
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 300u);
 
     StartProgram(kClassroomReady);
     ASSERT_FALSE(OpenKeptProject().isEmpty());
     EXPECT_EQ(RecordedSamples("kept"), 100);
-    EXPECT_EQ(suspend(devicelink::kMainsSuspendValue), 0u) << "switched off again while this one runs";
+    EXPECT_EQ(Suspend(devicelink::kMainsSuspendValue), 0u) << "switched off again while this one runs";
     EXPECT_EQ(QuitProgram(), shell::CVRDMainAppDlg::kExitOk);
-    EXPECT_EQ(suspend(devicelink::kBatterySuspendValue), 300u);
-    EXPECT_EQ(suspend(devicelink::kMainsSuspendValue), 600u);
-    EXPECT_EQ(suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kMainsSuspendValue), 600u);
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+}
+
+// A logout ends the program mid-run with SIGTERM: the run so far is in the working project, the
+// suspend time-outs are back and the lock is gone, with nobody asked.
+TEST_F(Faults, ALogoutDuringARunKeepsTheRunAndPutsTheMachineBack)
+{
+    ASSERT_TRUE(SetSuspend(devicelink::kBatterySuspendValue, 300));
+    ::setenv("LESSON_DATA", data.c_str(), 1);
+    ::setenv("LESSON_RUN_SECONDS", "30", 1);
+    Process pupil(LESSON_PUPIL_PATH, data);
+    ::unsetenv("LESSON_RUN_SECONDS");
+    ASSERT_TRUE(pupil.WaitForOutput("running", 60000)) << pupil.output;
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it runs";
+    pupil.Terminate();
+    ASSERT_TRUE(pupil.WaitForOutput("ended 0", 15000)) << pupil.output;
+    EXPECT_EQ(pupil.WaitForExit(10000), 0) << pupil.output;
+
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+    EXPECT_FALSE(fs::exists(data / "temp_project.vrd.lock"));
+    const int64_t stored = StoredFirstSet(data / "temp_project.vrd");
+    EXPECT_GT(stored, 0) << "the run under way is kept";
+    EXPECT_LT(stored, 30 * 50 * 8) << "stopped at the logout";
 }
 
 TEST_F(Faults, ASecondProgramIsRefusedAndLeavesTheFirstAlone)
@@ -399,7 +509,10 @@ TEST_F(Faults, ASecondProgramIsRefusedAndLeavesTheFirstAlone)
     const std::string workingCopy = Bytes(data / "temp_project.vrd");
 
     Process second(PLOVEX_LOGGER_PATH, data);
-    EXPECT_EQ(second.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
+    // Its box waits for an OK nobody gives here; the session's end closes it.
+    ASSERT_TRUE(second.WaitForOutput(Text(shell::kTextOtherCopyKeeps).toStdString(), 20000)) << second.output;
+    second.Terminate();
+    EXPECT_EQ(second.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
     EXPECT_NE(second.output.find(Text(projectmgr::kTextSecondInstance).toStdString()), std::string::npos)
         << second.output;
     EXPECT_EQ(Bytes(data / "temp_project.vrd"), workingCopy);
@@ -419,7 +532,9 @@ TEST_F(Faults, ASecondCopyFromAnotherFolderIsToldTheLoggerIsInUse)
             fs::create_symlink(fs::read_symlink(entry.path()), otherData / entry.path().filename());
 
     Process second(PLOVEX_LOGGER_PATH, otherData);
-    EXPECT_EQ(second.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
+    ASSERT_TRUE(second.WaitForOutput(Text(shell::kTextLoggerInUse).toStdString(), 20000)) << second.output;
+    second.Terminate();
+    EXPECT_EQ(second.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
     EXPECT_NE(second.output.find(Text(shell::kTextLoggerInUse).toStdString()), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find(Text(shell::kTextNoLogger).toStdString()), std::string::npos) << second.output;
     // The first keeps its logger.

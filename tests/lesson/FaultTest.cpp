@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -196,8 +197,8 @@ TEST_F(Faults, EverySensorPulledDuringARunEndsItWithWhatItRecorded)
     EXPECT_TRUE(WaitForText(Front(), QStringLiteral("Photogate"), 8000));
 }
 
-// What the logger reads on a channel whose sensor was pulled, as the probe's CSV shows it.
-const QString kEmptySocketValue = QStringLiteral("-0.001");
+// What the logger reads on a channel whose sensor was pulled, as the probe converts it.
+constexpr double kEmptySocketVolts = -0.001;
 
 // The probe's sine at 10 Hz, its sensor pulled after some 3.35 s: the run keeps the samples up to
 // the pull and nothing the logger read from the empty socket after it.
@@ -216,7 +217,8 @@ TEST_F(Faults, ASensorPulledDuringARunLeavesNoSampleAfterThePull)
     EXPECT_LE(samples, 36) << "nothing of the second after the pull";
     const QStringList rows = CsvLines(documents / "pulled" / "run_1.csv").mid(3);
     for (const QString& row : rows.mid(std::max<int>(0, int(rows.size()) - 5)))
-        EXPECT_FALSE(row.endsWith(QLatin1Char(',') + kEmptySocketValue)) << row.toStdString();
+        EXPECT_GT(std::abs(row.section(QLatin1Char(','), 2, 2).toDouble() - kEmptySocketVolts), 0.0005)
+            << row.toStdString();
     // The working copy keeps the same run.
     auto head = std::make_unique<project::ProjectRecord>();
     const std::string working = Bytes(data / "temp_project.vrd");

@@ -118,6 +118,26 @@ protected:
         project::fileio::SetWriteFault(0);
         Classroom::TearDown();
     }
+    // The first of the program's boxes that shows `text`, saved as `name` in CORVIK_PICTURES_DIR
+    // when pictures are asked for, for as long as the timer lives.
+    static std::unique_ptr<QTimer> PictureOfBox(const QString& text, const char* name)
+    {
+        auto timer = std::make_unique<QTimer>();
+        const char* folder = std::getenv("CORVIK_PICTURES_DIR");
+        if (!folder)
+            return timer;
+        QTimer* t = timer.get();
+        const QString path = QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name);
+        QObject::connect(t, &QTimer::timeout, [t, text, path] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && box->isVisible() && Flat(ShownText(box)).contains(Flat(text))) {
+                box->grab().save(path);
+                t->stop();
+            }
+        });
+        timer->start(1);
+        return timer;
+    }
     // The machine's suspend time-out `name` (seconds; 0xDEAD when there is none), and set.
     uint32_t Suspend(const char* name)
     {
@@ -235,6 +255,7 @@ TEST_F(Faults, StartingOverARecordedRunAsksAndNoKeepsIt)
     ASSERT_TRUE(WaitForText(Front(), QStringLiteral("00:00:02"), 10000));
     const std::string working = Bytes(data / "temp_project.vrd");
 
+    const auto picture = PictureOfBox(Text(measure::text::kRecordAgainQuestion), "measure_record_again.png");
     const QString asked = AnswerBox(Text(measure::text::kRecordAgainQuestion),
                                     [&] { Click(CMeasurmentDlg::kStart); }, kCancel);
     EXPECT_TRUE(Flat(asked).contains(QStringLiteral("Run1"))) << "names the run: " << asked.toStdString();
@@ -265,6 +286,8 @@ TEST_F(Faults, TheLoggersCablePulledDuringARunEndsTheProgramAndTheRunComesBack)
             shownAt = sincePull.elapsed();
             told = ShownText(box);
         } else if (sincePull.elapsed() - shownAt >= 10000) {
+            if (const char* pictures = std::getenv("CORVIK_PICTURES_DIR"))
+                box->grab().save(QString::fromLocal8Bit(pictures) + QStringLiteral("/logger_lost_notice.png"));
             upTenSecondsLater = Running();
             watch.stop();
             Click(kOk, box);
@@ -409,16 +432,7 @@ TEST_F(Faults, QuittingWithARunHeldOnlyInMemoryAsksFirst)
     HoldARun();
 
     // The question as the user sees it, kept when pictures are asked for.
-    QTimer picture;
-    QObject::connect(&picture, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        const char* folder = std::getenv("CORVIK_PICTURES_DIR");
-        if (folder && box && box->isVisible() && Flat(ShownText(box)).contains(Flat(Text(shell::kTextAskSaveHeldRun)))) {
-            box->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/quit_with_held_run.png"));
-            picture.stop();
-        }
-    });
-    picture.start(1);
+    const auto picture = PictureOfBox(Text(shell::kTextAskSaveHeldRun), "quit_with_held_run.png");
     // The second question comes while the first one's answer is still being taken: it is
     // looked for from the start.
     EXPECT_FALSE(AnswerBox(Text(shell::kTextAskDropHeldRun), [&] {

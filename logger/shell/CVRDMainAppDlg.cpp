@@ -404,15 +404,16 @@ void CVRDMainAppDlg::Defer(const uikit::ScreenEvent& request)
 
 void CVRDMainAppDlg::RunDeferred()
 {
-    if (sessionEnding_)
+    if (sessionEnding_) {
+        // Until the program has ended: a box that the end itself opens is closed too.
         CloseModalLoops();
+        if (!ModalLoopOpen() && !quitting_)
+            Quit(pendingQuit_ >= 0 ? pendingQuit_ : kExitOk);
+        return;
+    }
     if (ModalLoopOpen())
         return;
     timers_.KillTimer(kDeferredTimer);
-    if (sessionEnding_) {
-        Quit(pendingQuit_ >= 0 ? pendingQuit_ : kExitOk);
-        return;
-    }
     if (pendingQuit_ >= 0) {
         deferred_.clear();
         Quit(pendingQuit_);
@@ -727,14 +728,15 @@ void CVRDMainAppDlg::Quit(int exitCode)
     }
     if (exitCode == kExitOk && started_ && !sessionEnding_ && !ConfirmQuitWithHeldRun())
         return;
+    quitting_ = true;
     if (sessionEnding_ && started_) {
         // A run going now ends and is kept; one the working project could not take goes to the
-        // user's folder, since nobody is asked.
+        // user's folder, since nobody is asked. A box the stop opens is closed by the retries,
+        // which no longer quit again meanwhile.
         StopFrontActivity();
         if (screens_.holdsUnsavedRun && screens_.holdsUnsavedRun())
             Print(KeepHeldRunOnLoss(), {});
     }
-    quitting_ = true;
     exitCode_ = exitCode;
     TearDown();
     finished_ = true;

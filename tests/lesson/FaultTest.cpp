@@ -37,6 +37,7 @@ constexpr int kProbe = 2;
 constexpr int kTextSensorRemoved = 2053;
 constexpr int kTextCheckCables = 2067;
 constexpr int kTextRunNotSaved = 2826;
+constexpr int kTextDeleteQuestion = 2122;
 
 // A program of the suite run as its own process in `folder`, its standard output and error read
 // through a pipe; killed if it is still there when the object goes.
@@ -449,6 +450,19 @@ TEST_F(Faults, QuittingWithARunHeldOnlyInMemoryAsksFirst)
     EXPECT_GT(StoredFirstSet(project), 0);
 }
 
+// The projects the program wrote into the user's own data folder as it ended.
+std::vector<fs::path> KeptInUserFolder(const fs::path& testFolder)
+{
+    std::vector<fs::path> kept;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(testFolder / "user" / "corvik", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("temp_project-", 0) == 0 && entry.path().extension() == ".vrd")
+            kept.push_back(entry.path());
+    }
+    return kept;
+}
+
 // A lost logger asks nothing: the held run goes to the user's data folder, and the box says where.
 TEST_F(Faults, ALostLoggerWritesAHeldRunToTheUsersFolder)
 {
@@ -458,17 +472,10 @@ TEST_F(Faults, ALostLoggerWritesAHeldRunToTheUsersFolder)
     const QString told = AnswerBox(Text(shell::kTextLoggerLost), {}, kOk, 15000);
     EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextHeldRunSaved)))) << told.toStdString();
     EXPECT_EQ(WaitForEnd(5000), shell::CVRDMainAppDlg::kExitLoggerLost);
-    const fs::path userFolder = folder / "user" / "corvik";
-    int kept = 0;
-    for (const auto& entry : fs::directory_iterator(userFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("temp_project-", 0) == 0 && entry.path().extension() == ".vrd") {
-            ++kept;
-            EXPECT_TRUE(Flat(told).contains(QString::fromStdString(name))) << told.toStdString();
-            EXPECT_GT(StoredFirstSet(entry.path()), 0);
-        }
-    }
-    EXPECT_EQ(kept, 1);
+    const std::vector<fs::path> kept = KeptInUserFolder(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(Flat(told).contains(QString::fromStdString(kept[0].filename().string()))) << told.toStdString();
+    EXPECT_GT(StoredFirstSet(kept[0]), 0);
 }
 
 // The run comes back, and so do the machine's suspend time-outs, which the killed program had
@@ -515,6 +522,28 @@ TEST_F(Faults, ALogoutDuringARunKeepsTheRunAndPutsTheMachineBack)
     const int64_t stored = StoredFirstSet(data / "temp_project.vrd");
     EXPECT_GT(stored, 0) << "the run under way is kept";
     EXPECT_LT(stored, 30 * 50 * 8) << "stopped at the logout";
+}
+
+// A logout while a question waits for its answer: the question goes unanswered, nothing more is
+// asked, and the run held only in memory goes to the user's folder.
+TEST_F(Faults, ALogoutWhileAQuestionIsOpenKeepsTheHeldRunWithoutAsking)
+{
+    HoldARun();
+    QTimer logout;
+    QObject::connect(&logout, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && box->isVisible() && Flat(ShownText(box)).contains(Flat(Text(kTextDeleteQuestion)))) {
+            logout.stop();
+            ::raise(SIGTERM);
+        }
+    });
+    logout.start(20);
+    Click(CMeasurmentDlg::kDeleteRun);
+    EXPECT_EQ(WaitForEnd(10000), shell::CVRDMainAppDlg::kExitOk);
+    const std::vector<fs::path> kept = KeptInUserFolder(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_GT(StoredFirstSet(kept[0]), 0) << "the run, not deleted";
+    EXPECT_FALSE(fs::exists(data / "temp_project.vrd.lock"));
 }
 
 TEST_F(Faults, ASecondProgramIsRefusedAndLeavesTheFirstAlone)

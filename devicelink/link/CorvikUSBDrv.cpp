@@ -3,6 +3,7 @@
 #include "devicelink/link/LinkTrace.h"
 #include "devicelink/link/TcpTransport.h"
 #include "devicelink/link/UsbTransport.h"
+#include "devicelink/protocol/Vocabulary.h"
 
 #include "platform/LittleEndian.h"
 
@@ -224,9 +225,12 @@ int CorvikUSBDrv::Transact(uint32_t frameCode, const void* part1, int32_t part1B
         const uint32_t n = BuildFrame(sendBuffer_, frameCode, part1, part1Bytes, part2, part2Bytes);
         if (n == 0)
             return 0;
-        // A frame that could not be sent shows, as before, as a reply that never comes.
-        (void)WriteLocked(sendBuffer_.data(), n);
+        // A frame that could not be sent shows, as before, as a reply that never comes; on a link
+        // known to be gone nobody waits for it.
+        const bool sent = WriteLocked(sendBuffer_.data(), n);
         SendAnswersLocked();
+        if (!sent && !LinkUp())
+            return 0;
     }
     FlushAnswers();
     return g.Wait(timeoutMs) ? 1 : 0;
@@ -431,14 +435,20 @@ int CorvikUSBDrv::StopStream()
 
 int32_t CorvikUSBDrv::QuerySensorState()
 {
+    // A link known to be gone (a closed socket, a device that left the bus) is reported at once;
+    // the grace time-outs are for a live logger that is slow to answer.
+    if (!LinkUp())
+        return kStatusLinkLost;
     if (Transact(code::kQueryStatus, nullptr, 0, nullptr, 0, Gate::Status, {code::kStatusReply}, kStatusWaitMs)) {
         lastGoodStatus_ = lastStatus_.load();
         statusTimeouts_ = 0;
         return lastGoodStatus_;
     }
+    if (!LinkUp())
+        return kStatusLinkLost;
     if (statusTimeouts_ <= kStatusGraceTimeouts)
         ++statusTimeouts_;
-    return statusTimeouts_ <= kStatusGraceTimeouts ? lastGoodStatus_ : -1;
+    return statusTimeouts_ <= kStatusGraceTimeouts ? lastGoodStatus_ : kStatusLinkLost;
 }
 
 int CorvikUSBDrv::GetFirmwareVersion(int32_t& version)

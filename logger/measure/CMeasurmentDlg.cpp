@@ -393,6 +393,11 @@ int CMeasurmentDlg::ShowMessage(int type, int textId, int secondTextId)
     return Present(type, textId ? LoadText(textId) : QString(), secondTextId ? LoadText(secondTextId) : QString());
 }
 
+int CMeasurmentDlg::ShowMessageText(int type, const std::u16string& first, int secondTextId)
+{
+    return Present(type, FromU16(first), secondTextId ? LoadText(secondTextId) : QString());
+}
+
 std::u16string CMeasurmentDlg::Text(int id)
 {
     return LoadText(id).toStdU16String();

@@ -109,6 +109,7 @@ protected:
 private:
     // MeasureScreenHost.
     int ShowMessage(int type, int textId, int secondTextId) override;
+    int ShowMessageText(int type, const std::u16string& first, int secondTextId) override;
     std::u16string Text(int id) override;
     void StartTimer(int id, int intervalMs) override { timers_.SetTimer(id, intervalMs); }
     void KillTimer(int id) override { timers_.KillTimer(id); }

@@ -1,6 +1,7 @@
 #include "logger/shell/CVRDMainAppApp.h"
 
 #include "logger/shell/CVRDMainAppDlg.h"
+#include "logger/shell/SessionEndSignals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +17,9 @@ std::unique_ptr<CVRDMainAppDlg> CVRDMainAppApp::Launch()
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto root = std::make_unique<CVRDMainAppDlg>();
+    // A logout or shutdown ends the program as the window's close does, without a question.
+    CVRDMainAppDlg* window = root.get();
+    new SessionEndSignals([window] { window->EndSession(); }, window);
     root->show();
     QTimer::singleShot(0, root.get(), &CVRDMainAppDlg::Start);
     return root;

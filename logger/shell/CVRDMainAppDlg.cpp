@@ -4,6 +4,7 @@
 #include "devicelink/sensor/CNI2CSensor.h"
 #include "devicelink/sensor/CVRDPCSync.h"
 #include "devicelink/sensor/PowerTimeouts.h"
+#include "logger/project/ProjectFile.h"
 #include "logger/project/WorkingCopySession.h"
 #include "logger/projectmgr/core/ProjectTexts.h"
 #include "logger/shell/CMainMenuDlg.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
@@ -106,8 +108,7 @@ void CVRDMainAppDlg::Start()
         // Nothing of the program can be used: the box stays until the user has read where it looked.
         FailStart(uikit::kTextDataFolderMissing,
                   uikit::DataFolderSearchReport(data, LoadText(uikit::kTextDataFileMissing, kTextChars),
-                                                LoadText(uikit::kTextDataFolderLooked, kTextChars)),
-                  uikit::kBoxTypeWaitingNotice);
+                                                LoadText(uikit::kTextDataFolderLooked, kTextChars)));
         return;
     }
     // One program at a time: a second one goes before it touches the logger the first one uses.
@@ -223,7 +224,11 @@ bool CVRDMainAppDlg::BeginWorkingCopy()
     const project::WorkingCopyStart start = project::ProcessWorkingCopy().Begin(
         GetDataDirectory().toStdString(), project::UserDataFolder(), project::LocalProjectTime());
     if (start.status != project::WorkingCopyStatus::Ready) {
-        FailStart(projectmgr::WorkingCopyTextId(start.status), QString::fromStdString(start.folder));
+        QString detail = QString::fromStdString(start.folder);
+        // The copy already running keeps everything; this one touched nothing.
+        if (start.status == project::WorkingCopyStatus::InUse)
+            detail = LoadText(kTextOtherCopyKeeps, kTextChars) + QLatin1Char(' ') + detail;
+        FailStart(projectmgr::WorkingCopyTextId(start.status), detail);
         return false;
     }
     if (!start.backupPath.empty()) {
@@ -267,16 +272,36 @@ void CVRDMainAppDlg::ShowFirstScreen()
     }
 }
 
-void CVRDMainAppDlg::FailStart(int textId, const QString& detail, int boxType)
+void CVRDMainAppDlg::FailStart(int textId, const QString& detail)
 {
     startup_.Fail();
     JoinStartupThread();
     QString text = LoadText(textId, kTextChars);
     if (text.isEmpty())
         text = QStringLiteral("The program could not start (%1).").arg(textId);
-    Print(text, detail);
-    Present(boxType, text, detail);
+    const QString second = KeptAtFailedStart(detail);
+    Print(text, second);
+    // The program closes after it: the box stays until the user has read it.
+    Present(uikit::kBoxTypeWaitingNotice, text, second);
     Quit(kExitStartFailed);
+}
+
+QString CVRDMainAppDlg::KeptAtFailedStart(const QString& detail) const
+{
+    const QString file = WorkingCopyFile();
+    if (file.isEmpty())
+        return detail;
+    const QString kept = LoadText(kTextEarlierRecordingsKept, kTextChars) + QLatin1Char(' ') + file;
+    return detail.isEmpty() ? kept : detail + QLatin1Char('\n') + kept;
+}
+
+QString CVRDMainAppDlg::WorkingCopyFile() const
+{
+    const project::WorkingCopySession& session = project::ProcessWorkingCopy();
+    if (!session.Active())
+        return {};
+    return QString::fromStdString(
+        (std::filesystem::path(session.Folder()) / project::ProjectFile::kWorkingName).string());
 }
 
 // ---- Navigation.
@@ -379,6 +404,13 @@ void CVRDMainAppDlg::Defer(const uikit::ScreenEvent& request)
 
 void CVRDMainAppDlg::RunDeferred()
 {
+    if (sessionEnding_) {
+        // Until the program has ended: a box that the end itself opens is closed too.
+        CloseModalLoops();
+        if (!ModalLoopOpen() && !quitting_)
+            Quit(pendingQuit_ >= 0 ? pendingQuit_ : kExitOk);
+        return;
+    }
     if (ModalLoopOpen())
         return;
     timers_.KillTimer(kDeferredTimer);
@@ -535,7 +567,8 @@ void CVRDMainAppDlg::LoggerLost()
     const QString first = LoadText(kTextLoggerLost, kTextChars);
     const QString second = KeepHeldRunOnLoss();
     Print(first, second);
-    Present(uikit::kBoxTypeNotice, first, second);
+    // The program closes after it: the box stays until the user has read where the run went.
+    Present(uikit::kBoxTypeWaitingNotice, first, second);
     Quit(kExitLoggerLost);
 }
 
@@ -646,8 +679,12 @@ void CVRDMainAppDlg::closeEvent(QCloseEvent* event)
 
 QString CVRDMainAppDlg::KeepHeldRunOnLoss()
 {
-    if (!screens_.holdsUnsavedRun || !screens_.holdsUnsavedRun())
-        return LoadText(kTextRecordingKept, kTextChars);
+    if (!screens_.holdsUnsavedRun || !screens_.holdsUnsavedRun()) {
+        const QString file = WorkingCopyFile();
+        if (file.isEmpty())
+            return LoadText(kTextRecordingKept, kTextChars);
+        return LoadText(kTextRecordingKeptIn, kTextChars) + QLatin1Char(' ') + file;
+    }
     // Nobody is asked: the program ends, and the user's own folder is the one place left.
     const std::string folder = project::UserDataFolder();
     std::error_code ignored;
@@ -689,13 +726,44 @@ void CVRDMainAppDlg::Quit(int exitCode)
         timers_.SetTimer(kDeferredTimer, kDeferredRetryMs);
         return;
     }
-    if (exitCode == kExitOk && started_ && !ConfirmQuitWithHeldRun())
+    if (exitCode == kExitOk && started_ && !sessionEnding_ && !ConfirmQuitWithHeldRun())
         return;
     quitting_ = true;
+    if (sessionEnding_ && started_) {
+        // A run going now ends and is kept; one the working project could not take goes to the
+        // user's folder, since nobody is asked. A box the stop opens is closed by the retries,
+        // which no longer quit again meanwhile.
+        StopFrontActivity();
+        if (screens_.holdsUnsavedRun && screens_.holdsUnsavedRun())
+            Print(KeepHeldRunOnLoss(), {});
+    }
     exitCode_ = exitCode;
     TearDown();
     finished_ = true;
     emit finished(exitCode);
+}
+
+void CVRDMainAppDlg::EndSession()
+{
+    if (finished_ || quitting_)
+        return;
+    sessionEnding_ = true;
+    // Whatever modal loop runs is closed first; the retries go on until every one has ended.
+    timers_.SetTimer(kDeferredTimer, kDeferredRetryMs);
+    RunDeferred();
+}
+
+void CVRDMainAppDlg::CloseModalLoops()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    // The innermost first; the next one when its loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
 }
 
 void CVRDMainAppDlg::TearDown()

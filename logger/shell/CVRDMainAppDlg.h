@@ -88,6 +88,10 @@ public:
     void Start();
     // Ends the program in order, or as soon as the modal loop now running has ended.
     void Quit(int exitCode = kExitOk);
+    // The session ends (a logout, a shutdown): the program ends as by its close button, but asks
+    // nothing, since nobody may be there to answer. Open boxes and dialogs are closed unanswered,
+    // a run stops and is kept, and a run held only in memory goes to the user's data folder.
+    void EndSession();
 
     bool IsFinished() const { return finished_; }
     StartupState StartupStateNow() const { return startup_.State(); }
@@ -120,9 +124,8 @@ private:
     void ShowFirstScreen();
     // Chooses and locks the working copy's folder; false when start-up failed on it.
     bool BeginWorkingCopy();
-    // Tells why start-up ended, in a box of `boxType` (by default the notice that closes itself
-    // after five seconds), and quits.
-    void FailStart(int textId, const QString& detail, int boxType = 6);
+    // Tells why start-up ended, and what was kept where, in a box that waits for its OK, and quits.
+    void FailStart(int textId, const QString& detail);
 
     // Navigation.
     Screen ScreenOf(const QWidget* widget) const;
@@ -150,6 +153,11 @@ private:
     // The lost logger: a run held only in memory is written to the user's data folder; what the
     // user is told about the recording.
     QString KeepHeldRunOnLoss();
+    // The working project's file, as the user is told where a recording is kept.
+    QString WorkingCopyFile() const;
+    // What the user is told on a start-up that ends after the working project was taken.
+    QString KeptAtFailedStart(const QString& detail) const;
+    void CloseModalLoops();
     int Present(int type, const QString& first, const QString& second = {});
     void TearDown();
 
@@ -179,6 +187,7 @@ private:
     int pendingQuit_ = -1;
     bool quitting_ = false;
     bool askingQuit_ = false;
+    bool sessionEnding_ = false;
     bool finished_ = false;
     int exitCode_ = kExitOk;
     bool started_ = false;

@@ -294,7 +294,7 @@ TEST(Loopback, PeerHangingUpMarksTheLinkDown)
     peer.Hangup();
     EXPECT_TRUE(WaitUntil([&] { return !drv.LinkUp(); }));
     EXPECT_TRUE(WaitUntil([&] { return !drv.ReceiveThreadRunning(); }));
-    EXPECT_EQ(drv.QuerySensorState(), 0);  // nothing goes out: a time-out within the grace
+    EXPECT_EQ(drv.QuerySensorState(), -1);  // a link known to be gone: no grace, no wait
 }
 
 TEST(DeviceApi, StrayBytesBeforeAReplyLeaveEveryLaterCommandAnswered)

@@ -109,12 +109,10 @@ TEST_F(FaultsAgainstDevsim, StrayBytesBeforeAReplyLeaveEveryLaterCommandAnswered
 TEST_F(FaultsAgainstDevsim, DisconnectEndsTheLinkAndTheNextHostIsServed)
 {
     ASSERT_TRUE(sim_.AddFault("0x10000011 disconnect"));
-    // Five more polls give the last good word, then the device counts as lost.
-    int last = 0;
-    for (int i = 0; i < 6; ++i)
-        last = DevPollStatusWord();
-    EXPECT_EQ(last, -1);
+    // A closed connection is no slow logger: the poll says at once that the logger is lost.
+    (void)DevPollStatusWord();
     EXPECT_TRUE(WaitUntil([&] { return !sim_.Server().Connected(); }, 2000));
+    EXPECT_EQ(DevPollStatusWord(), -1);
 
     DevClose();
     ASSERT_EQ(DevOpen(0), 1);

@@ -6,6 +6,7 @@
 
 #include "devicelink/sensor/PowerTimeouts.h"
 #include "logger/measure/CMeasurmentDlg.h"
+#include "logger/measure/core/MeasureTexts.h"
 #include "logger/project/FileIo.h"
 #include "logger/project/ProjectFile.h"
 #include "logger/projectmgr/core/ProjectTexts.h"
@@ -14,9 +15,11 @@
 #include "tests/support/UsbStandIn.h"
 
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,7 @@ constexpr int kProbe = 2;
 constexpr int kTextSensorRemoved = 2053;
 constexpr int kTextCheckCables = 2067;
 constexpr int kTextRunNotSaved = 2826;
+constexpr int kTextDeleteQuestion = 2122;
 
 // A program of the suite run as its own process in `folder`, its standard output and error read
 // through a pipe; killed if it is still there when the object goes.
@@ -85,6 +89,8 @@ public:
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status_, 0);
     }
+    // What the desktop sends at a logout.
+    void Terminate() { ::kill(pid_, SIGTERM); }
 
     std::string output;
 
@@ -114,13 +120,46 @@ protected:
         project::fileio::SetWriteFault(0);
         Classroom::TearDown();
     }
-    // A timed run of the probe at 50 Hz, started.
-    void StartRun(int seconds)
+    // The first of the program's boxes that shows `text`, saved as `name` in CORVIK_PICTURES_DIR
+    // when pictures are asked for, for as long as the timer lives.
+    static std::unique_ptr<QTimer> PictureOfBox(const QString& text, const char* name)
+    {
+        auto timer = std::make_unique<QTimer>();
+        const char* folder = std::getenv("CORVIK_PICTURES_DIR");
+        if (!folder)
+            return timer;
+        QTimer* t = timer.get();
+        const QString path = QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name);
+        QObject::connect(t, &QTimer::timeout, [t, text, path] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && box->isVisible() && Flat(ShownText(box)).contains(Flat(text))) {
+                box->grab().save(path);
+                t->stop();
+            }
+        });
+        timer->start(1);
+        return timer;
+    }
+    // The machine's suspend time-out `name` (seconds; 0xDEAD when there is none), and set.
+    uint32_t Suspend(const char* name)
+    {
+        uint32_t seconds = 0xDEAD;
+        platform::IniRegistryStore(folder / "settings")
+            .ReadDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
+        return seconds;
+    }
+    bool SetSuspend(const char* name, uint32_t seconds)
+    {
+        return platform::IniRegistryStore(folder / "settings")
+            .WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
+    }
+    // A timed run of the probe (at 50 Hz unless told), started.
+    void StartRun(int seconds, const QString& rate = QStringLiteral("50"))
     {
         GoTo(kMenuMeasurement);
         ASSERT_TRUE(WaitForText(Front(), QStringLiteral("Run 1")));
         SwitchOn({kProbe});
-        SetUpRun(kTextTimed, QStringLiteral("50"), QString::number(seconds));
+        SetUpRun(kTextTimed, rate, QString::number(seconds));
         Click(CMeasurmentDlg::kStart);
     }
     // A two-second run that ends with the data folder's disk full (`room` bytes left): the
@@ -180,15 +219,87 @@ TEST_F(Faults, EverySensorPulledDuringARunEndsItWithWhatItRecorded)
     EXPECT_TRUE(WaitForText(Front(), QStringLiteral("Photogate"), 8000));
 }
 
+// What the logger reads on a channel whose sensor was pulled, as the probe converts it.
+constexpr double kEmptySocketVolts = -0.001;
+
+// The probe's sine at 10 Hz, its sensor pulled after some 3.35 s: the run keeps the samples up to
+// the pull and nothing the logger read from the empty socket after it.
+TEST_F(Faults, ASensorPulledDuringARunLeavesNoSampleAfterThePull)
+{
+    StartProgram(kClassroomReady);
+    StartRun(10, QStringLiteral("10"));
+    ASSERT_TRUE(WaitForText(Front(), QStringLiteral("00:00:03"), 10000));
+    Spin(350);
+    Console("pull " + std::to_string(kProbe));
+    EXPECT_FALSE(AnswerBox(Text(kTextSensorRemoved), {}, kOk, 8000).isEmpty());
+    ASSERT_TRUE(LookUntil([&] { return !Shows(Front(), QStringLiteral("00:00:00")); }, 3000));
+
+    // The CSV export reads the run back from the working project: both hold what it shows.
+    const int samples = RecordedSamples("pulled");
+    EXPECT_GE(samples, 30);
+    EXPECT_LE(samples, 36) << "nothing of the second after the pull";
+    const QStringList rows = CsvLines(documents / "pulled" / "run_1.csv").mid(3);
+    for (const QString& row : rows.mid(std::max<int>(0, int(rows.size()) - 5)))
+        EXPECT_GT(std::abs(row.section(QLatin1Char(','), 2, 2).toDouble() - kEmptySocketVolts), 0.0005)
+            << row.toStdString();
+}
+
+// Start on a data set that holds a run asks first; No leaves the run, and its file, as they were.
+TEST_F(Faults, StartingOverARecordedRunAsksAndNoKeepsIt)
+{
+    StartProgram(kClassroomReady);
+    StartRun(2);
+    ASSERT_TRUE(WaitForText(Front(), QStringLiteral("00:00:02"), 10000));
+    const std::string working = Bytes(data / "temp_project.vrd");
+
+    const auto picture = PictureOfBox(Text(measure::text::kRecordAgainQuestion), "measure_record_again.png");
+    const QString asked = AnswerBox(Text(measure::text::kRecordAgainQuestion),
+                                    [&] { Click(CMeasurmentDlg::kStart); }, kCancel);
+    EXPECT_TRUE(Flat(asked).contains(QStringLiteral("Run1"))) << "names the run: " << asked.toStdString();
+    EXPECT_TRUE(Flat(asked).contains(Flat(Text(measure::text::kRecordAgainWarning)))) << asked.toStdString();
+    Spin(1500);
+    EXPECT_TRUE(Shows(Front(), QStringLiteral("00:00:02"))) << "nothing started";
+    EXPECT_EQ(Bytes(data / "temp_project.vrd"), working);
+    EXPECT_EQ(RecordedSamples("kept"), 100);
+}
+
 TEST_F(Faults, TheLoggersCablePulledDuringARunEndsTheProgramAndTheRunComesBack)
 {
     StartProgram(kClassroomReady);
     StartRun(10);
     Spin(2000);
+    // Told at once, and the box waits for the teacher: the program closes only after OK. The box
+    // runs its own loop, so it is watched from a timer.
+    QElapsedTimer sincePull;
+    qint64 shownAt = -1;
+    bool upTenSecondsLater = false;
+    QString told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible() || !Flat(ShownText(box)).contains(Flat(Text(shell::kTextLoggerLost))))
+            return;
+        if (shownAt < 0) {
+            shownAt = sincePull.elapsed();
+            told = ShownText(box);
+        } else if (sincePull.elapsed() - shownAt >= 10000) {
+            if (const char* pictures = std::getenv("CORVIK_PICTURES_DIR"))
+                box->grab().save(QString::fromLocal8Bit(pictures) + QStringLiteral("/logger_lost_notice.png"));
+            upTenSecondsLater = Running();
+            watch.stop();
+            Click(kOk, box);
+        }
+    });
+    watch.start(40);
+    sincePull.start();
     Console("disconnect");
-    const QString told = AnswerBox(Text(shell::kTextLoggerLost), {}, kOk, 15000);
-    EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextRecordingKept)))) << told.toStdString();
-    EXPECT_EQ(WaitForEnd(5000), shell::CVRDMainAppDlg::kExitLoggerLost);
+    EXPECT_EQ(WaitForEnd(30000), shell::CVRDMainAppDlg::kExitLoggerLost);
+    EXPECT_GE(shownAt, 0);
+    EXPECT_LE(shownAt, 2000) << "the lost logger is told within two seconds";
+    EXPECT_TRUE(upTenSecondsLater) << "the box waits, and the program with it";
+    EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextRecordingKeptIn)))) << told.toStdString();
+    EXPECT_TRUE(Flat(told).contains(Flat(QString::fromStdString((data / "temp_project.vrd").string()))))
+        << told.toStdString();
 
     // The cable back in, the program started again: the run is in the kept project.
     StartProgram(kClassroomReady);
@@ -297,6 +408,11 @@ TEST_F(Faults, ARunTheWorkingCopyCannotTakeIsSavedAndExportedElsewhere)
     FileCommand(projectmgr::kTextMenuSave, project);
     EXPECT_GT(StoredFirstSet(project), 0);
     EXPECT_EQ(RecordedSamples("held"), 100);
+    // And the report, from memory too.
+    fs::create_directories(documents / "report");
+    FileCommand(projectmgr::kTextMenuHtml, documents / "report" / "held.html", projectmgr::kTextMenuSaveOther);
+    EXPECT_TRUE(fs::exists(documents / "report" / "held" / "held.html"));
+    EXPECT_TRUE(fs::exists(documents / "report" / "held" / "held_1.bmp"));
     EXPECT_EQ(Bytes(data / "temp_project.vrd"), working);
 
     // Room again: the working copy takes the run at the next save.
@@ -313,16 +429,7 @@ TEST_F(Faults, QuittingWithARunHeldOnlyInMemoryAsksFirst)
     HoldARun();
 
     // The question as the user sees it, kept when pictures are asked for.
-    QTimer picture;
-    QObject::connect(&picture, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        const char* folder = std::getenv("CORVIK_PICTURES_DIR");
-        if (folder && box && box->isVisible() && Flat(ShownText(box)).contains(Flat(Text(shell::kTextAskSaveHeldRun)))) {
-            box->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/quit_with_held_run.png"));
-            picture.stop();
-        }
-    });
-    picture.start(1);
+    const auto picture = PictureOfBox(Text(shell::kTextAskSaveHeldRun), "quit_with_held_run.png");
     // The second question comes while the first one's answer is still being taken: it is
     // looked for from the start.
     EXPECT_FALSE(AnswerBox(Text(shell::kTextAskDropHeldRun), [&] {
@@ -339,6 +446,19 @@ TEST_F(Faults, QuittingWithARunHeldOnlyInMemoryAsksFirst)
     EXPECT_GT(StoredFirstSet(project), 0);
 }
 
+// The projects the program wrote into the user's own data folder as it ended.
+std::vector<fs::path> KeptInUserFolder(const fs::path& testFolder)
+{
+    std::vector<fs::path> kept;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(testFolder / "user" / "corvik", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("temp_project-", 0) == 0 && entry.path().extension() == ".vrd")
+            kept.push_back(entry.path());
+    }
+    return kept;
+}
+
 // A lost logger asks nothing: the held run goes to the user's data folder, and the box says where.
 TEST_F(Faults, ALostLoggerWritesAHeldRunToTheUsersFolder)
 {
@@ -348,48 +468,78 @@ TEST_F(Faults, ALostLoggerWritesAHeldRunToTheUsersFolder)
     const QString told = AnswerBox(Text(shell::kTextLoggerLost), {}, kOk, 15000);
     EXPECT_TRUE(Flat(told).contains(Flat(Text(shell::kTextHeldRunSaved)))) << told.toStdString();
     EXPECT_EQ(WaitForEnd(5000), shell::CVRDMainAppDlg::kExitLoggerLost);
-    const fs::path userFolder = folder / "user" / "corvik";
-    int kept = 0;
-    for (const auto& entry : fs::directory_iterator(userFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("temp_project-", 0) == 0 && entry.path().extension() == ".vrd") {
-            ++kept;
-            EXPECT_TRUE(Flat(told).contains(QString::fromStdString(name))) << told.toStdString();
-            EXPECT_GT(StoredFirstSet(entry.path()), 0);
-        }
-    }
-    EXPECT_EQ(kept, 1);
+    const std::vector<fs::path> kept = KeptInUserFolder(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(Flat(told).contains(QString::fromStdString(kept[0].filename().string()))) << told.toStdString();
+    EXPECT_GT(StoredFirstSet(kept[0]), 0);
 }
 
 // The run comes back, and so do the machine's suspend time-outs, which the killed program had
 // switched off.
 TEST_F(Faults, AKilledProgramsRunsComeBackWhenItStartsAgain)
 {
-    platform::IniRegistryStore machine(folder / "settings");
-    const auto suspend = [&](const char* name) {
-        uint32_t seconds = 0xDEAD;
-        machine.ReadDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey, name, seconds);
-        return seconds;
-    };
-    ASSERT_TRUE(machine.WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey,
-                                   devicelink::kBatterySuspendValue, 300));
-    ASSERT_TRUE(machine.WriteDword(platform::RegistryRoot::LocalMachine, devicelink::kPowerTimeoutsKey,
-                                   devicelink::kMainsSuspendValue, 600));
+    ASSERT_TRUE(SetSuspend(devicelink::kBatterySuspendValue, 300));
+    ASSERT_TRUE(SetSuspend(devicelink::kMainsSuspendValue, 600));
     ::setenv("LESSON_DATA", data.c_str(), 1);
     Process pupil(LESSON_PUPIL_PATH, data);
     ASSERT_TRUE(pupil.WaitForOutput("recorded", 60000)) << pupil.output;
     pupil.Kill();
-    EXPECT_EQ(suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it ran";
-    EXPECT_EQ(suspend(devicelink::kHeldBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it ran";
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 300u);
 
     StartProgram(kClassroomReady);
     ASSERT_FALSE(OpenKeptProject().isEmpty());
     EXPECT_EQ(RecordedSamples("kept"), 100);
-    EXPECT_EQ(suspend(devicelink::kMainsSuspendValue), 0u) << "switched off again while this one runs";
+    EXPECT_EQ(Suspend(devicelink::kMainsSuspendValue), 0u) << "switched off again while this one runs";
     EXPECT_EQ(QuitProgram(), shell::CVRDMainAppDlg::kExitOk);
-    EXPECT_EQ(suspend(devicelink::kBatterySuspendValue), 300u);
-    EXPECT_EQ(suspend(devicelink::kMainsSuspendValue), 600u);
-    EXPECT_EQ(suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kMainsSuspendValue), 600u);
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+}
+
+// A logout ends the program mid-run with SIGTERM: the run so far is in the working project, the
+// suspend time-outs are back and the lock is gone, with nobody asked.
+TEST_F(Faults, ALogoutDuringARunKeepsTheRunAndPutsTheMachineBack)
+{
+    ASSERT_TRUE(SetSuspend(devicelink::kBatterySuspendValue, 300));
+    ::setenv("LESSON_DATA", data.c_str(), 1);
+    ::setenv("LESSON_RUN_SECONDS", "30", 1);
+    Process pupil(LESSON_PUPIL_PATH, data);
+    ::unsetenv("LESSON_RUN_SECONDS");
+    ASSERT_TRUE(pupil.WaitForOutput("running", 60000)) << pupil.output;
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 0u) << "switched off while it runs";
+    pupil.Terminate();
+    ASSERT_TRUE(pupil.WaitForOutput("ended 0", 15000)) << pupil.output;
+    EXPECT_EQ(pupil.WaitForExit(10000), 0) << pupil.output;
+
+    EXPECT_EQ(Suspend(devicelink::kBatterySuspendValue), 300u);
+    EXPECT_EQ(Suspend(devicelink::kHeldBatterySuspendValue), 0xDEADu);
+    EXPECT_FALSE(fs::exists(data / "temp_project.vrd.lock"));
+    const int64_t stored = StoredFirstSet(data / "temp_project.vrd");
+    EXPECT_GT(stored, 0) << "the run under way is kept";
+    EXPECT_LT(stored, 30 * 50 * 8) << "stopped at the logout";
+}
+
+// A logout while a question waits for its answer: the question goes unanswered, nothing more is
+// asked, and the run held only in memory goes to the user's folder.
+TEST_F(Faults, ALogoutWhileAQuestionIsOpenKeepsTheHeldRunWithoutAsking)
+{
+    HoldARun();
+    QTimer logout;
+    QObject::connect(&logout, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && box->isVisible() && Flat(ShownText(box)).contains(Flat(Text(kTextDeleteQuestion)))) {
+            logout.stop();
+            ::raise(SIGTERM);
+        }
+    });
+    logout.start(20);
+    Click(CMeasurmentDlg::kDeleteRun);
+    EXPECT_EQ(WaitForEnd(10000), shell::CVRDMainAppDlg::kExitOk);
+    const std::vector<fs::path> kept = KeptInUserFolder(folder);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_GT(StoredFirstSet(kept[0]), 0) << "the run, not deleted";
+    EXPECT_FALSE(fs::exists(data / "temp_project.vrd.lock"));
 }
 
 TEST_F(Faults, ASecondProgramIsRefusedAndLeavesTheFirstAlone)
@@ -400,7 +550,10 @@ TEST_F(Faults, ASecondProgramIsRefusedAndLeavesTheFirstAlone)
     const std::string workingCopy = Bytes(data / "temp_project.vrd");
 
     Process second(PLOVEX_LOGGER_PATH, data);
-    EXPECT_EQ(second.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
+    // Its box waits for an OK nobody gives here; the session's end closes it.
+    ASSERT_TRUE(second.WaitForOutput(Text(shell::kTextOtherCopyKeeps).toStdString(), 20000)) << second.output;
+    second.Terminate();
+    EXPECT_EQ(second.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
     EXPECT_NE(second.output.find(Text(projectmgr::kTextSecondInstance).toStdString()), std::string::npos)
         << second.output;
     EXPECT_EQ(Bytes(data / "temp_project.vrd"), workingCopy);
@@ -420,7 +573,9 @@ TEST_F(Faults, ASecondCopyFromAnotherFolderIsToldTheLoggerIsInUse)
             fs::create_symlink(fs::read_symlink(entry.path()), otherData / entry.path().filename());
 
     Process second(PLOVEX_LOGGER_PATH, otherData);
-    EXPECT_EQ(second.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
+    ASSERT_TRUE(second.WaitForOutput(Text(shell::kTextLoggerInUse).toStdString(), 20000)) << second.output;
+    second.Terminate();
+    EXPECT_EQ(second.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
     EXPECT_NE(second.output.find(Text(shell::kTextLoggerInUse).toStdString()), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find(Text(shell::kTextNoLogger).toStdString()), std::string::npos) << second.output;
     // The first keeps its logger.

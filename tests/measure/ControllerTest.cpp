@@ -247,6 +247,34 @@ TEST_F(ControllerTest, AbortedStartsLeaveTheRecordAsItWas)
     }
 }
 
+TEST_F(ControllerTest, ARecordedSetIsRecordedOverOnlyWhenTheUserSaysSo)
+{
+    SwitchOn({0});
+    controller->Start();
+    Deliver(0, 10);
+    WakeUp();
+    ASSERT_TRUE(controller->IsIdle());
+    const std::vector<uint8_t> before = BytesOf(Run());
+    const uint32_t first = samples->rawValues[0][0];
+    const int saves = store.saves;
+    const int starts = StartsSubmitted();
+
+    host.answer = 2;
+    controller->Start();
+    EXPECT_FALSE(controller->StartButtonDown());
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].find(u"Run 1"), std::u16string::npos) << "the question names the set";
+    EXPECT_EQ(BytesOf(Run()), before);
+    EXPECT_EQ(samples->rawValues[0][0], first);
+    EXPECT_EQ(store.saves, saves);
+    EXPECT_EQ(StartsSubmitted(), starts);
+
+    host.answer = 1;
+    controller->Start();
+    EXPECT_EQ(controller->State(), RunState::Acquiring);
+    EXPECT_EQ(host.questions.size(), 2u);
+}
+
 TEST_F(ControllerTest, WithoutASensorObjectNothingStarts)
 {
     SensorObjectAdapter none(nullptr);

@@ -26,6 +26,11 @@ public:
         messages.push_back({type, textId, secondTextId});
         return answer;
     }
+    int ShowMessageText(int type, const std::u16string& first, int secondTextId) override
+    {
+        questions.push_back(first);
+        return ShowMessage(type, -1, secondTextId);
+    }
     std::u16string Text(int id) override
     {
         if (id == 2041)
@@ -64,6 +69,7 @@ public:
         int type, text, second;
     };
     std::vector<Message> messages;
+    std::vector<std::u16string> questions;   // first texts of the boxes with texts of their own
     int answer = 1;
     std::map<int, int> timers;
     std::map<int, int> kills;

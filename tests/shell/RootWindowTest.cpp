@@ -157,9 +157,12 @@ TEST_F(RootWindow, AnUnreadableCatalogueEndsTheProgramWithItsReasonAndLeavesNoLo
     ASSERT_TRUE(SpinUntil([&] { return root->IsFinished(); }, 8000));
     EXPECT_EQ(exitCodes, std::vector<int>{CVRDMainAppDlg::kExitStartFailed});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].type, 6);
+    EXPECT_EQ(shown[0].type, uikit::kBoxTypeWaitingNotice) << "the program closes once it is read";
     EXPECT_EQ(shown[0].first, Text(shell::kTextCatalogueUnreadable));
-    EXPECT_TRUE(shown[0].second.endsWith(QStringLiteral("/sensor_korean.xml")));
+    // Where it looked, and where the recordings of earlier lessons stay.
+    EXPECT_TRUE(shown[0].second.contains(QStringLiteral("/sensor_korean.xml\n"))) << shown[0].second.toStdString();
+    EXPECT_TRUE(shown[0].second.endsWith(Text(shell::kTextEarlierRecordingsKept) + QLatin1Char(' ') +
+                                         QString::fromStdString((dataFolder / "temp_project.vrd").string())));
     EXPECT_EQ(root->Screens().sensors, nullptr);
     EXPECT_FALSE(fs::exists(dataFolder / "temp_project.vrd.lock")) << "the lock goes with the program";
 }
@@ -362,9 +365,10 @@ TEST_F(RootWindow, ALostLoggerEndsTheProgramWithTheMessageInOrder)
     ASSERT_TRUE(SpinUntil([&] { return root->IsFinished(); }, 10000));
     EXPECT_EQ(exitCodes, std::vector<int>{CVRDMainAppDlg::kExitLoggerLost});
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().type, 6);
+    EXPECT_EQ(shown.back().type, uikit::kBoxTypeWaitingNotice);
     EXPECT_EQ(shown.back().first, Text(shell::kTextLoggerLost));
-    EXPECT_EQ(shown.back().second, Text(shell::kTextRecordingKept));
+    EXPECT_EQ(shown.back().second, Text(shell::kTextRecordingKeptIn) + QLatin1Char(' ') +
+                                       QString::fromStdString((dataFolder / "temp_project.vrd").string()));
     EXPECT_FALSE(CVRDCommonBase::IsInitialised());
 }
 

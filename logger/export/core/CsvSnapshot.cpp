@@ -67,7 +67,7 @@ CsvSnapshot TakeCsvSnapshot(const CsvSources& sources, const std::string& chosen
     CsvSnapshot snapshot;
     // The current set's newest samples must be in the working copy before any other set is
     // brought back over them, or held by it in memory when it could not take them.
-    if (sources.store.SaveProject() != project::ProjectResult::Ok && !sources.store.HoldsRun()) {
+    if (!CurrentSetKept(sources.store)) {
         snapshot.result = CsvResult::SaveFailed;
         return snapshot;
     }

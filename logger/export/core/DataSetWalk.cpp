@@ -2,6 +2,11 @@
 
 namespace exporting {
 
+bool CurrentSetKept(project::RunStore& store)
+{
+    return store.SaveProject() == project::ProjectResult::Ok || store.HoldsRun();
+}
+
 DataSetWalk::DataSetWalk(project::ExperimentBlock& block, project::RunStore& store)
     : block_(block), store_(store), remembered_(block.currentIndex)
 {

@@ -13,6 +13,10 @@ namespace exporting {
 // part of it over another set's samples, and nothing may take them for either. Putting the
 // remembered set back reads its samples again; when that fails no set is current, so no later
 // save stores the arrays over a recording, until the user chooses a set again.
+// Before a walk: the current set's newest samples are in the working copy, or held by it in
+// memory when it could not take them (a full disk); either way every set can be visited.
+bool CurrentSetKept(project::RunStore& store);
+
 class DataSetWalk {
 public:
     DataSetWalk(project::ExperimentBlock& block, project::RunStore& store);

@@ -322,7 +322,7 @@ ReportResult WriteHtmlReport(const ReportSources& sources, const ReportRequest& 
         result.code = ReportResultCode::TemplateDamaged;
         return result;
     }
-    if (sources.store.SaveProject() != project::ProjectResult::Ok) {
+    if (!CurrentSetKept(sources.store)) {
         result.code = ReportResultCode::SaveFailed;
         return result;
     }

@@ -318,22 +318,11 @@ void MeasureController::Start()
     if (!IsIdle())
         return;
     project::DataSetRecord* record = CurrentRun();
-    if (!record)
+    if (!record || !CanStart())
         return;
-    // Every reason not to run is found before the record is touched.
-    if (!sensor_.Available()) {
-        ShowNotice(text::kNoSensorObject);
-        return;
-    }
-    bool anyChannel = false;
-    for (int c = 0; c < project::kChannelCount; ++c) {
-        if (!sensor_.IsConnected(c))
-            channelOn_[c] = false;
-        anyChannel = anyChannel || (channelOn_[c] && ChannelToggleEnabled(c));
-    }
-    if (!anyChannel) {
+    if (!MayRecordOver(*record)) {
+        // The start button goes back up; the record, its samples and the project stay as they were.
         host_.ControlsChanged();
-        ShowNotice(text::kNoChannelOn);
         return;
     }
     // The monitor may still be acquiring.
@@ -388,6 +377,38 @@ void MeasureController::Start()
     }
     host_.ControlsChanged();
     RequestRepaint();
+}
+
+bool MeasureController::CanStart()
+{
+    if (!sensor_.Available()) {
+        ShowNotice(text::kNoSensorObject);
+        return false;
+    }
+    bool anyChannel = false;
+    for (int c = 0; c < project::kChannelCount; ++c) {
+        if (!sensor_.IsConnected(c))
+            channelOn_[c] = false;
+        anyChannel = anyChannel || (channelOn_[c] && ChannelToggleEnabled(c));
+    }
+    if (!anyChannel) {
+        host_.ControlsChanged();
+        ShowNotice(text::kNoChannelOn);
+        return false;
+    }
+    return true;
+}
+
+bool MeasureController::MayRecordOver(const project::DataSetRecord& record)
+{
+    const bool holdsRun = record.inUse != 0 || std::any_of(std::begin(record.sampleCount), std::end(record.sampleCount),
+                                                           [](int32_t count) { return count > 0; });
+    if (!holdsRun)
+        return true;
+    const std::u16string question = host_.Text(text::kRecordAgainQuestion) + u"\n" + std::u16string(project::RunTitle(record));
+    const int answer = host_.ShowMessageText(uikit::kBoxTypeQuestion, question, text::kRecordAgainWarning);
+    // The question is modal: only an unchanged, idle screen starts.
+    return answer == text::kAnswerOk && IsIdle() && CurrentRun() == &record;
 }
 
 bool MeasureController::ArmTrigger(const project::DataSetRecord& record)
@@ -574,11 +595,17 @@ void MeasureController::Finish(RunEnd end)
         worker_.Stop();
     }
     project::DataSetRecord* record = CurrentRun();
+    bool readsDropped = false;
     if (record) {
         // What arrived between the last wake-up and the stop belongs to the run.
         int32_t elapsed = record->elapsedMs;
         intake_.TakeNew(ModeOf(*record), &elapsed);
         record->elapsedMs = elapsed;
+        // A sensor pulled during the run: what the logger read from its empty socket is not kept.
+        for (int c = 0; c < project::kChannelCount; ++c) {
+            if (intake_.Channel(c).recorded && sensor_.SensorLost(c))
+                readsDropped = intake_.DropReadsAfterLoss(c) > 0 || readsDropped;
+        }
     }
     state_ = RunState::Idle;
     ++generation_;
@@ -588,8 +615,12 @@ void MeasureController::Finish(RunEnd end)
     }
     Commit(*record, end);
     host_.ControlsChanged();
-    chart_.Redraw();
-    host_.Invalidate();
+    if (readsDropped) {
+        RefreshRunView(true);
+    } else {
+        chart_.Redraw();
+        host_.Invalidate();
+    }
     // Saved at once, so that a crash later loses nothing of the run.
     if (const project::ProjectResult saved = store_.SaveProject(); saved != project::ProjectResult::Ok)
         ShowNotice(text::kRunNotSaved, project::ProjectResultTextId(saved));

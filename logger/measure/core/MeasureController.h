@@ -63,6 +63,7 @@ public:
     // ---- The run.
     // The start/stop button's click (never its toggled state) and Escape.
     void OnStartClicked();
+    // A data set that holds a run is recorded over only when the user says so.
     void Start();
     void Stop();
     // The worker's wake-up (0x4500); wake-ups of an earlier run do nothing.
@@ -133,6 +134,10 @@ private:
 
     void PlanInto(project::DataSetRecord& record);
     PlanChannel PlanChannelOf(const project::DataSetRecord& record, int c);
+    // Every reason not to run told, before the record is touched; true when a run may start.
+    bool CanStart();
+    // Asked before a run replaces what the record holds; true when it may (or holds nothing).
+    bool MayRecordOver(const project::DataSetRecord& record);
     bool BeginAcquisition();
     // Arms the trigger when a recorded channel carries one; false when the run needs none.
     bool ArmTrigger(const project::DataSetRecord& record);

@@ -16,6 +16,8 @@ public:
     // The program's message box of a uikit::MessageBoxKind with two language-module texts (0:
     // none); 1 for OK, 2 otherwise.
     virtual int ShowMessage(int type, int textId, int secondTextId) = 0;
+    // The same box with a first text of its own (a data set's title in it, say).
+    virtual int ShowMessageText(int type, const std::u16string& first, int secondTextId) = 0;
     // A language-module text.
     virtual std::u16string Text(int id) = 0;
     // Window timers by their numeric id (the trigger test is 1222).

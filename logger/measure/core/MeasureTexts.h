@@ -29,6 +29,9 @@ inline constexpr int kRunNotSaved = 2826;
 inline constexpr int kProjectNotWritten = 2827;
 inline constexpr int kProjectNotRead = 2828;
 inline constexpr int kStopRunFirst = 2829;
+// Recording again over a data set that holds a run.
+inline constexpr int kRecordAgainQuestion = 2901;
+inline constexpr int kRecordAgainWarning = 2902;
 // The set-up dialog's checks.
 inline constexpr int kRateOutOfRange = 2830;
 inline constexpr int kChannelRateOutOfRange = 2831;

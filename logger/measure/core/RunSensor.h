@@ -38,6 +38,9 @@ public:
     // False when there is no sensor object to measure with.
     virtual bool Available() const = 0;
     virtual bool IsConnected(int channel) const = 0;
+    // The logger's newest status word says the sensor found on the channel is gone (pulled while
+    // the sensor object still counts it connected, as between a poll and the detection after it).
+    virtual bool SensorLost(int channel) const = 0;
     virtual devicelink::ChannelState LiveState(int channel) const = 0;
     // The gate set-up word and the high-speed flag of a live state.
     virtual void SetPhotogateSetup(int channel, int32_t word) = 0;

@@ -50,6 +50,12 @@ void SampleIntake::Begin(const project::DataSetRecord& record)
         ch.valuesPerSample = ValuesPerSample(access);
         ch.subValues = SubValueCount(ch.state, access);
         ch.eventKind = IsEventKind(ch.state.conversionKind);
+        if (access) {
+            const int32_t width = std::clamp(access->byteCount, 1, 4);
+            const uint32_t allOnes = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+            for (int k = 0; k < std::min(ch.valuesPerSample, devicelink::kRegisterEntries); ++k)
+                ch.emptyBus[k] = allOnes & uint32_t(access->readMask[k]);
+        }
         if (record.stopCount != 0) {
             const int64_t target = std::clamp(record.targetCount[c], 1, kStoreEntries);
             ch.goal = int32_t(std::min<int64_t>(target * repeats, kStoreEntries));
@@ -169,6 +175,29 @@ int32_t SampleIntake::ConvertIntoSeries(int channel, const devicelink::ChannelSt
         position += points;
     }
     return position - first;
+}
+
+int32_t SampleIntake::DropReadsAfterLoss(int c)
+{
+    IntakeChannel& ch = channels_[c];
+    const int32_t n = ch.valuesPerSample;
+    if (!ch.recorded || n > devicelink::kRegisterEntries)
+        return 0;
+    const auto emptyRead = [&](const uint32_t* sample) {
+        for (int32_t k = 0; k < n; ++k) {
+            if (ch.emptyBus[k] == 0 || sample[k] != ch.emptyBus[k])
+                return false;
+        }
+        return true;
+    };
+    int32_t dropped = 0;
+    while (ch.entries >= n && emptyRead(samples_.rawValues[c] + ch.entries - n)) {
+        ch.entries -= n;
+        ++dropped;
+    }
+    if (dropped > 0 && !ch.eventKind)
+        ch.points = std::max(ch.points - dropped, 0);
+    return dropped;
 }
 
 bool SampleIntake::AllFinished() const

@@ -29,6 +29,9 @@ struct IntakeChannel {
     bool haveNewest = false;
     float newestValues[kMaxSubValues] = {};
     float newestTime = 0.0f;
+    // Each entry of a sample as the logger reads it from a bus with no sensor on it (all ones
+    // within the read's width and mask); 0 where no such reading can be told apart.
+    uint32_t emptyBus[devicelink::kRegisterEntries] = {};
 
     int32_t Samples() const { return entries / valuesPerSample; }
 };
@@ -47,6 +50,11 @@ public:
     // Takes what arrived on every recorded channel that is still connected. `mode` is the run's
     // mode; *elapsedMs follows the newest converted time. True when points were added.
     bool TakeNew(int32_t mode, int32_t* elapsedMs);
+
+    // Drops the channel's newest samples that read as an empty bus: after its sensor was pulled
+    // the logger goes on reading the channel until the run stops, and those are no measurements.
+    // Returns the samples dropped.
+    int32_t DropReadsAfterLoss(int c);
 
     // Every recorded channel still connected has completed (true when none is connected).
     bool AllFinished() const;

@@ -21,6 +21,14 @@ bool SensorObjectAdapter::IsConnected(int channel) const
     return sensor && ValidChannel(channel) && sensor->connected(channel) == 1;
 }
 
+bool SensorObjectAdapter::SensorLost(int channel) const
+{
+    if (!IsConnected(channel))
+        return false;
+    const int32_t word = Sensor()->statusWord();
+    return word != devicelink::kStatusLinkLost && !devicelink::ChannelStatusOf(uint32_t(word), channel).present;
+}
+
 devicelink::ChannelState SensorObjectAdapter::LiveState(int channel) const
 {
     devicelink::CNI2CSensor* const sensor = Sensor();

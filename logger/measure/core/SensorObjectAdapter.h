@@ -21,6 +21,7 @@ public:
 
     bool Available() const override { return Sensor() != nullptr; }
     bool IsConnected(int channel) const override;
+    bool SensorLost(int channel) const override;
     devicelink::ChannelState LiveState(int channel) const override;
     void SetPhotogateSetup(int channel, int32_t word) override;
     void SetHighSpeedFlag(int channel, int32_t flag) override;

@@ -25,6 +25,9 @@ inline constexpr int kTextFirmwareTooOld = 3023;
 inline constexpr int kTextCatalogueDamaged = 3024;
 inline constexpr int kTextLoggerLost = 3025;
 inline constexpr int kTextRecordingKept = 3026;        // text 2 of kTextLoggerLost
+inline constexpr int kTextRecordingKeptIn = 2903;      // the same, then the working project's file
+inline constexpr int kTextEarlierRecordingsKept = 2904;  // after a failed start, then the file
+inline constexpr int kTextOtherCopyKeeps = 2905;       // a second copy refused, then the folder
 // A run the working project could not take, held only in memory when the program ends.
 inline constexpr int kTextAskSaveHeldRun = 3220;       // OK: save it elsewhere first
 inline constexpr int kTextAskDropHeldRun = 3221;       // OK: close and lose it

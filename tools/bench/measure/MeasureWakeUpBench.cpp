@@ -49,6 +49,7 @@ private:
 class QuietHost : public measure::MeasureScreenHost {
 public:
     int ShowMessage(int, int, int) override { return 1; }
+    int ShowMessageText(int, const std::u16string&, int) override { return 1; }
     std::u16string Text(int) override { return u"Time (s)"; }
     void StartTimer(int, int) override {}
     void KillTimer(int) override {}

@@ -591,9 +591,10 @@ TEST_F(Faults, ALoggerWhoseStreamCannotBeSetUpIsToldSoNotThatThereIsNone)
     ::setenv("CORVIK_USB_STANDIN_FAULTS", "no-iso-alt", 1);
     Process program(PLOVEX_LOGGER_PATH, data);
     ::unsetenv("CORVIK_USB_STANDIN_FAULTS");
-    EXPECT_EQ(program.WaitForExit(20000), shell::CVRDMainAppDlg::kExitStartFailed);
-    EXPECT_NE(program.output.find(Text(shell::kTextLoggerStreamSetup).toStdString()), std::string::npos)
-        << program.output;
+    // The notice waits for its OK; a logout ends it as the start failure it is.
+    ASSERT_TRUE(program.WaitForOutput(Text(shell::kTextLoggerStreamSetup).toStdString(), 20000)) << program.output;
+    program.Terminate();
+    EXPECT_EQ(program.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
     EXPECT_EQ(program.output.find(Text(shell::kTextNoLogger).toStdString()), std::string::npos) << program.output;
 }
 

@@ -413,7 +413,7 @@ void CSensorSetup1Dlg::OkSetup()
 {
     if (const std::optional<BadEntry> bad = model_.ApplyEdits()) {
         PointAt(bad->channel, edits_[size_t(bad->field)]);
-        Notice(text::kNotANumber);
+        Notice(bad->reason, QString::fromStdU16String(bad->detail));
         return;
     }
     RunJob(

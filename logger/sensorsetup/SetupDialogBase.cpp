@@ -136,9 +136,9 @@ void SetupDialogBase::reject()
         OnCancel();
 }
 
-void SetupDialogBase::Notice(int textId)
+void SetupDialogBase::Notice(int textId, const QString& detail)
 {
-    const QString text = LoadText(textId);
+    const QString text = detail.isEmpty() ? LoadText(textId) : LoadText(textId) + QLatin1Char(' ') + detail;
     if (notice_)
         notice_(text);
     else

@@ -1,10 +1,12 @@
 #include "logger/sensorsetup/core/SensorSetupModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "devicelink/catalogue/SensorValueFormat.h"
 #include "devicelink/sensor/SensorMemoryLayout.h"
 #include "logger/monitor/core/MonitorTextRules.h"
+#include "logger/sensorsetup/core/SetupTexts.h"
 #include "platform/LittleEndian.h"
 #include "platform/Text.h"
 
@@ -236,16 +238,53 @@ void SensorSetupModel::ResetEditTexts(int channel)
         editTexts_[size_t(channel)][size_t(e)] = sensorsetup::FormatEditNumber(EditValue(s, e));
 }
 
+bool FactorUsable(float factor)
+{
+    return std::isfinite(factor) && std::fabs(factor) >= kSmallestFactor && std::fabs(factor) <= kLargestFactor;
+}
+
+bool SensorSetupModel::LevelRange(int channel, float& minimum, float& maximum, std::u16string& text) const
+{
+    if (!ValidChannel(channel) || !channels_[size_t(channel)].hasRecord)
+        return false;
+    const devicelink::SensorAccessRecord& record = channels_[size_t(channel)].record;
+    const ChannelSettings& s = settings_[size_t(channel)];
+    if (s.output < 0 || s.output >= devicelink::kMaxOutputs)
+        return false;
+    const int32_t choice = std::clamp(s.range[s.output], 0, devicelink::kMaxUnitChoices - 1);
+    const int32_t unit = record.outputUnits[s.output][choice];
+    if (unit < 1 || unit > devicelink::kMaxUnits)
+        return false;
+    const devicelink::SensorUnitEntry& entry = record.units[unit - 1];
+    if (!(entry.rangeMin < entry.rangeMax))
+        return false;
+    minimum = entry.rangeMin;
+    maximum = entry.rangeMax;
+    text = sensorsetup::RangeText(entry);
+    return true;
+}
+
 std::optional<BadEntry> SensorSetupModel::ApplyEdits()
 {
     for (int c = 0; c < devicelink::kChannelStateCount; ++c) {
         if (!channels_[size_t(c)].connected)
             continue;
         ChannelSettings read = settings_[size_t(c)];
+        const bool levelOn = sensorsetup::LevelApplies(read.triggerKind);
         for (int e = 0; e < kSetupEditCount; ++e) {
+            // A field that is off is not the user's to fill: it keeps its value.
+            if (SetupEdit(e) == SetupEdit::Level && !levelOn)
+                continue;
             if (!ReadTyped(editTexts_[size_t(c)][size_t(e)], EditValue(settings_[size_t(c)], e), EditValue(read, e)))
-                return BadEntry{c, e};
+                return BadEntry{c, e, text::kNotANumber, {}};
         }
+        if (!FactorUsable(read.gain))
+            return BadEntry{c, int(SetupEdit::Factor), text::kFactorOutOfRange, {}};
+        float minimum = 0.0f, maximum = 0.0f;
+        std::u16string range;
+        if (levelOn && LevelRange(c, minimum, maximum, range) &&
+            (read.triggerLevel < minimum || read.triggerLevel > maximum))
+            return BadEntry{c, int(SetupEdit::Level), text::kLevelOutOfRange, range};
         settings_[size_t(c)] = read;
     }
     return std::nullopt;
@@ -412,7 +451,7 @@ std::optional<BadEntry> SensorSetupModel::ApplyReferences()
         for (int row = 0; row < p.count; ++row) {
             float value = 0.0f;
             if (!ReadTyped(referenceTexts_[size_t(c)][size_t(row)], p.reference[row], value))
-                return BadEntry{c, row};
+                return BadEntry{c, row, text::kNotANumber, {}};
             store_.SetReference(c, row, value);
         }
     }

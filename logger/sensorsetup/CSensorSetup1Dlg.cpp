@@ -433,9 +433,10 @@ void CSensorSetup1Dlg::OkCalibration()
     }
     const CalibrationPlan plan = model_.PlanCalibration();
     for (const auto& [channel, points] : plan.channels) {
-        if (model_.Store().Check(channel) == PointsCheck::SameReading) {
+        const PointsCheck check = model_.Store().Check(channel);
+        if (check == PointsCheck::SameReading || check == PointsCheck::SameReference) {
             PointAt(channel, nullptr);
-            Notice(text::kSameReading);
+            Notice(check == PointsCheck::SameReading ? text::kSameReading : text::kSameReference);
             return;
         }
     }

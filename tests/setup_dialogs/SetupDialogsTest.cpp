@@ -236,6 +236,42 @@ TEST_F(SetupDialogs, ATwoPointCalibrationChangesTheReadingsAndStaysInTheSensor)
     EXPECT_EQ(secondKind, 2u);
     EXPECT_EQ(sensor->channel(0).conversionKind, 2);
     EXPECT_TRUE(doubled());
+
+    // Two points with one reference are refused, and the calibration stays.
+    notices.clear();
+    dialog = OpenCalibration();
+    EXPECT_TRUE(dialog->Model().Calibrated());
+    const float shown = Level(NextReading(*dialog));
+    dialog->CaptureButton(0).click();
+    ASSERT_TRUE(SpinUntil([&] { return Level(NextReading(*dialog)) != shown; }, 4000));
+    dialog->CaptureButton(1).click();
+    dialog->ReferenceEdit(0).setText(QStringLiteral("2"));
+    dialog->ReferenceEdit(1).setText(QStringLiteral("2"));
+    dialog->OkButton().click();
+    Spin(50);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], CVRDCommonBase::LoadText(text::kSameReference));
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Clear: the line the sensor was shipped with, shown as not calibrated, also after a replug.
+    auto* clear = dialog->findChild<QPushButton*>(QString::number(CSensorSetup1Dlg::kClearButtonId));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    const auto asShipped = [&] {
+        const float value = ReadChannel(0);
+        return std::fabs(value - 5.0f) < 0.05f || std::fabs(value - 10.0f) < 0.05f;
+    };
+    EXPECT_TRUE(asShipped());
+    dialog = OpenCalibration();
+    EXPECT_FALSE(dialog->Model().Calibrated());
+    dialog->CancelButton().click();
+    sim->Command("pull 0");
+    ASSERT_TRUE(corviktest::WaitUntil([&] { return sensor->PollSensorState() == devicelink::kPollRemoved; }, 3000));
+    sensor->DetectSensors(detected);
+    sim->Command("replug 0");
+    Detect(1);
+    EXPECT_TRUE(asShipped());
 }
 
 TEST_F(SetupDialogs, TheOnlyChannelConnectedOpensAndItsListsFollowEachOther)

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -140,8 +141,7 @@ void CMeasurSetup1Dlg::CreateControls()
     cancel_->SetBitmaps(picture(2374), uikit::kSkinKey, picture(2373), uikit::kSkinKey, {}, 0, picture(2372),
                         uikit::kSkinKey);
     for (uikit::CButtonST* button : {ok_, cancel_}) {
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->SetCaption(caption, &font_, uikit::kFormatCentredLine, 0, 0, 24, 22, kCaptionColour);
     }
     connect(ok_, &QAbstractButton::clicked, this, &CMeasurSetup1Dlg::accept);
@@ -281,6 +281,13 @@ void CMeasurSetup1Dlg::accept()
 void CMeasurSetup1Dlg::reject()
 {
     done(kResultCancel);
+}
+
+void CMeasurSetup1Dlg::keyPressEvent(QKeyEvent* event)
+{
+    if (ok_ && uikit::PressOnEnter(*this, *event, *ok_))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void CMeasurSetup1Dlg::paintEvent(QPaintEvent*)

@@ -147,8 +147,7 @@ void CSensorSetup1Dlg::CreateControls()
         button->SetBitmaps(Picture(first), uikit::kSkinKey, Picture(first + 1), uikit::kSkinKey, QPixmap(), 0,
                            Picture(first + 2), uikit::kSkinKey);
         button->SetFlag(true);
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->SetCheckBoxMode(true);
         button->setAccessibleName(QStringLiteral("ch[%1]").arg(QChar(u'A' + c)));
         button->setGeometry(kChannelLeft + kChannelStep * c, kChannelTop, kChannelWidth, kChannelHeight);

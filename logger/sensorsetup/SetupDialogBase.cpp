@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "devicelink/sensor/CNI2CSensor.h"
@@ -71,8 +72,7 @@ void SetupDialogBase::CreateOkCancel(int left, int top)
         button->SetBitmaps(Picture(skin.pressed), uikit::kSkinKey, Picture(skin.normal), uikit::kSkinKey, QPixmap(), 0,
                            Picture(skin.disabled), uikit::kSkinKey);
         button->SetFlag(true);
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->setGeometry(x, top, kSmallButtonWidth, kSmallButtonHeight);
         button->SetCaption(caption, &font14_, uikit::kFormatCentredLine, 0, 0, kSmallButtonWidth, kSmallButtonHeight,
                            kCaptionColour);
@@ -128,6 +128,13 @@ void SetupDialogBase::accept()
 {
     if (!busy_)
         OnOk();
+}
+
+void SetupDialogBase::keyPressEvent(QKeyEvent* event)
+{
+    if (ok_ && uikit::PressOnEnter(*this, *event, *ok_))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void SetupDialogBase::reject()

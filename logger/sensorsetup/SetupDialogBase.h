@@ -83,6 +83,8 @@ protected:
     virtual void BusyChanged() = 0;
 
     bool event(QEvent* event) override;
+    // Enter confirms (or presses the button that has the focus).
+    void keyPressEvent(QKeyEvent* event) override;
 
     QFont font14_;
     QFont font16_;

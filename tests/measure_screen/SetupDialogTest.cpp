@@ -131,7 +131,8 @@ TEST_F(SetupDialogTest, EntriesOutOfRangeAreRefusedWithTheirReason)
     dialog->OkButton().click();
     EXPECT_EQ(notices.back(), uikit::CVRDCommonBase::LoadText(text::kRepeatOutOfRange));
     dialog->Edit(CMeasurSetup1Dlg::kRepeat).setText(QStringLiteral("3"));
-    dialog->OkButton().click();
+    // Enter in a field confirms, as the tick does.
+    QTest::keyClick(&dialog->Edit(CMeasurSetup1Dlg::kRepeat), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), CMeasurSetup1Dlg::kResultOk);
     EXPECT_EQ(record->stopCount, 3);
 }

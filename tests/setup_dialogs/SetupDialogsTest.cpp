@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -304,7 +305,19 @@ TEST_F(SetupDialogs, TheOnlyChannelConnectedOpensAndItsListsFollowEachOther)
     mode.setCurrentIndex(mode.findData(4));
     SavePicture(*dialog, "dialog_sensor_setup.png");
 
-    dialog->OkButton().click();
+    // Tab reaches a channel button and the tick with a mark on them; Enter confirms.
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(&dialog->ChannelButton(2)),
+                                    static_cast<QAbstractButton*>(&dialog->OkButton())}) {
+        dialog->Edit(SetupEdit::ZeroOffset).setFocus();
+        Spin(10);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        Spin(10);
+        EXPECT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), plain) << button->objectName().toStdString();
+    }
+    dialog->Edit(SetupEdit::ZeroOffset).setFocus();
+    QTest::keyClick(&dialog->Edit(SetupEdit::ZeroOffset), Qt::Key_Return);
     ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
     EXPECT_EQ(sensor->channel(2).sensorTypeCode, 4);
     EXPECT_EQ(sensor->channel(2).unitChoice[0], 1);

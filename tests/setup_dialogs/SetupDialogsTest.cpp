@@ -209,6 +209,10 @@ TEST_F(SetupDialogs, ATwoPointCalibrationChangesTheReadingsAndStaysInTheSensor)
     ASSERT_TRUE(SpinUntil([&] { return Level(NextReading(*dialog)) != first; }, 4000));
     dialog->CaptureButton(1).click();
     EXPECT_EQ(dialog->MeasuredEdit(1).cursorPosition(), 0) << "a long value shows its first digits";
+    // ... and its last: six digits and a sign fit the field.
+    const QLineEdit& measured = dialog->MeasuredEdit(1);
+    EXPECT_LE(measured.fontMetrics().horizontalAdvance(QStringLiteral("-0.999734")), measured.contentsRect().width() - 4);
+    SavePicture(*dialog, "dialog_calibration_captured.png");
     const float second = first == 5.0f ? 10.0f : 5.0f;
     dialog->ReferenceEdit(0).setText(QString::number(2 * first));
     dialog->ReferenceEdit(1).setText(QString::number(2 * second));
@@ -322,6 +326,41 @@ TEST_F(SetupDialogs, TheOnlyChannelConnectedOpensAndItsListsFollowEachOther)
     EXPECT_EQ(sensor->channel(2).sensorTypeCode, 4);
     EXPECT_EQ(sensor->channel(2).unitChoice[0], 1);
     EXPECT_EQ(sensor->channel(2).triggerKind, 5);
+}
+
+// A probe with a zero and a level trigger: a level it can never read and a factor of 0 are
+// refused with their reasons; a level field that is off holds no one up.
+TEST_F(SetupDialogs, AProbesLevelAndFactorAreBoundedThroughTheDialog)
+{
+    Begin({"W75 memory=" + TwoPointMemory() + " constant value=12"});
+    auto dialog = OpenSetup();
+    Spin(20);
+    QComboBox& trigger = dialog->TriggerCombo();
+    trigger.setCurrentIndex(trigger.findData(1));
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("1e30"));
+    SavePicture(*dialog, "dialog_sensor_setup_probe.png");
+    dialog->OkButton().click();
+    Spin(20);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].startsWith(CVRDCommonBase::LoadText(text::kLevelOutOfRange))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].endsWith(dialog->RangeCombo().currentText())) << notices[0].toStdString();
+    EXPECT_TRUE(dialog->Edit(SetupEdit::Level).hasFocus());
+
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("3"));
+    dialog->Edit(SetupEdit::Factor).setText(QStringLiteral("0"));
+    dialog->OkButton().click();
+    Spin(20);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], CVRDCommonBase::LoadText(text::kFactorOutOfRange));
+
+    dialog->Edit(SetupEdit::Factor).setText(QStringLiteral("1"));
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("three"));
+    trigger.setCurrentIndex(trigger.findData(0));
+    EXPECT_FALSE(dialog->Edit(SetupEdit::Level).isEnabled());
+    dialog->OkButton().click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(sensor->channel(0).triggerKind, 0);
 }
 
 TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)

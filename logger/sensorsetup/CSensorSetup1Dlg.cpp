@@ -301,8 +301,11 @@ void CSensorSetup1Dlg::Refill()
     const int current = model_.Current();
     for (int c = 0; c < 4; ++c)
         channelButtons_[size_t(c)]->SetCheck(c == current ? 1 : 0);
-    for (int e = 0; e < kSetupEditCount; ++e)
+    for (int e = 0; e < kSetupEditCount; ++e) {
         edits_[size_t(e)]->setText(QString::fromStdString(model_.EditText(SetupEdit(e))));
+        // A number longer than its field is read from its start.
+        edits_[size_t(e)]->setCursorPosition(0);
+    }
     Fill(*triggerCombo_, sensorsetup::TriggerEntries(), model_.TriggerValue());
     refilling_ = false;
     RefillLists();

@@ -335,6 +335,16 @@ TEST_F(SetupDialogs, AProbesLevelAndFactorAreBoundedThroughTheDialog)
     Begin({"W75 memory=" + TwoPointMemory() + " constant value=12"});
     auto dialog = OpenSetup();
     Spin(20);
+    // The zero's offset reads from its start, in the unit's digits ("-12", not "...99973").
+    auto* zero = dialog->findChild<QPushButton*>(QString::number(CSensorSetup1Dlg::kZeroButtonId));
+    ASSERT_NE(zero, nullptr);
+    zero->click();
+    QLineEdit& offset = dialog->Edit(SetupEdit::ZeroOffset);
+    ASSERT_TRUE(SpinUntil([&] { return offset.text() != QStringLiteral("0"); }, 4000));
+    EXPECT_EQ(offset.text(), QStringLiteral("-12"));
+    EXPECT_EQ(offset.cursorPosition(), 0);
+    const float zeroed = sensor->channel(0).zeroOffset;
+
     QComboBox& trigger = dialog->TriggerCombo();
     trigger.setCurrentIndex(trigger.findData(1));
     dialog->Edit(SetupEdit::Level).setText(QStringLiteral("1e30"));
@@ -361,6 +371,7 @@ TEST_F(SetupDialogs, AProbesLevelAndFactorAreBoundedThroughTheDialog)
     ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
     EXPECT_EQ(notices.size(), 2u);
     EXPECT_EQ(sensor->channel(0).triggerKind, 0);
+    EXPECT_EQ(sensor->channel(0).zeroOffset, zeroed) << "the offset as the zero set it, not as shown";
 }
 
 TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)

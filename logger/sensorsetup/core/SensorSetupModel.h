@@ -154,6 +154,8 @@ private:
     ChannelSettings& CurrentSettings();
     // Where the edits of a channel start: its values as the dialog shows numbers.
     void ResetEditTexts(int channel);
+    // An edit's value as its field shows it (the offset in its unit's digits).
+    std::string ShownText(int channel, SetupEdit edit, float value) const;
 
     SetupMode mode_;
     int current_ = -1;

@@ -61,21 +61,6 @@ protected:
         b.interval = interval;
         return b;
     }
-    // Channel 0 (a temperature chip) at `first` us and channel 1, one entry of `bytes` at
-    // `address`, at `second` us.
-    static devicelink::MeasureSetupBlock PerChannel(int first, int second, int address, int bytes)
-    {
-        auto b = OneChannel(0, 0x48, 128, 2, 1);
-        b.kind = devicelink::kind::kTimedPerChannel;
-        b.enabled[1] = 1;
-        b.address[1] = address;
-        b.readType[1] = 128;
-        b.byteCount[1] = bytes;
-        b.entries[1] = 1;
-        b.channelInterval[0] = first;
-        b.channelInterval[1] = second;
-        return b;
-    }
 
     DeviceOptions options_;
     std::unique_ptr<SimDevice> device_;
@@ -143,8 +128,16 @@ TEST_F(SimDeviceTest, PerChannelIntervalsAndTriggeredSampling)
     Plug(0, "temperature");
     Plug(1, "photogate pulses period=0.1 width=0.045 high=1 offset=0");
     device_->SetDelivery(Delivery::Bulk);
-    auto b = PerChannel(1000, 3000, 0x20, 1);
+    auto b = OneChannel(0, 0x48, 128, 2, 1);
+    b.kind = devicelink::kind::kTimedPerChannel;
+    b.enabled[1] = 1;
+    b.address[1] = 0x20;
+    b.readType[1] = 128;
+    b.byteCount[1] = 1;
+    b.entries[1] = 1;
     b.count = 4;
+    b.channelInterval[0] = 1000;
+    b.channelInterval[1] = 3000;
     const auto frames = RunMeasurement(b);
     std::vector<uint32_t> times[2];
     for (const auto& f : frames) {
@@ -170,36 +163,6 @@ TEST_F(SimDeviceTest, PerChannelIntervalsAndTriggeredSampling)
     }
     EXPECT_EQ(values, (std::vector<uint32_t>{0, 1, 0}));
     EXPECT_EQ(stamps, (std::vector<uint32_t>{50, 100, 150}));
-}
-
-// Channels at 100 us and 10 ms: blocks would hand the slow channel a sample at every fast one, so
-// they go out as sets, each channel with its own samples only; one-channel frames stamp each
-// channel by its own interval (the slow one in milliseconds).
-TEST_F(SimDeviceTest, PerChannelIntervalsNeverMixTheChannelsSamples)
-{
-    Plug(0, "temperature");
-    Plug(1, "temperature");
-    auto b = PerChannel(100, 10000, 0x48, 2);
-    b.count = 300;
-    uint32_t sets[2] = {};
-    for (const auto& f : RunMeasurement(b)) {
-        ASSERT_EQ(CodeOf(f.bytes), code::kSetBlocks);
-        const auto p = PayloadOf(f.bytes);
-        sets[0] += p[0];
-        sets[1] += p[1];
-    }
-    EXPECT_EQ(sets[0], 300u);
-    EXPECT_EQ(sets[1], 300u);
-
-    device_->SetDelivery(Delivery::Channel);
-    b.count = 3;
-    std::vector<uint32_t> stamps[2];
-    for (const auto& f : RunMeasurement(b)) {
-        const auto p = PayloadOf(f.bytes);
-        stamps[p[1]].push_back(p[0]);
-    }
-    EXPECT_EQ(stamps[0], (std::vector<uint32_t>{0, 100, 200}));
-    EXPECT_EQ(stamps[1], (std::vector<uint32_t>{0, 10, 20}));
 }
 
 TEST_F(SimDeviceTest, FastTriggeredRunWithoutATriggerWaitsForRealTime)

@@ -311,43 +311,31 @@ TEST_F(RatePlanTest, TheThousandHertzBoundary)
 
 }  // namespace
 
-// What the plan bounded is told with its numbers; what the grid moves up, or a channel not
-// taking part, is not.
+// What the plan bounded is told with its numbers; what the grid moves up (300 to 303 Hz), or a
+// channel not taking part, is not. A fast common rate turned per-channel is each channel's ask.
 TEST_F(RatePlanTest, NoticeTellsACutLengthAndLoweredRates)
 {
-    const auto text = [](int id) -> std::u16string {
-        return id == 2835 ? u"cut:" : id == 2836 ? u"lowered:" : id == 2837 ? u"all:" : u"?";
-    };
+    const auto text = [](int id) { return std::u16string(1, char16_t(u'0' + id - 2830)) + u":"; };
     const bool parts[4] = {true, true, false, false};
     channels[0] = Sensor(100);
     channels[1] = Sensor(10000);
-
+    const auto planned = [&] {
+        const PlanRequest asked = RequestOf(*record);
+        Plan();
+        return PlanNotice(asked, *record, parts, text);
+    };
     record->length = 1048576;
-    PlanRequest asked = RequestOf(*record);
-    Plan();
-    EXPECT_EQ(record->length, 209715);
-    EXPECT_EQ(PlanNotice(asked, *record, parts, text), u"cut: 209715 s");
-
-    record->rate = 500;
+    EXPECT_EQ(planned(), u"5: 209715 s");
     record->length = 10;
-    asked = RequestOf(*record);
-    Plan();
-    EXPECT_EQ(PlanNotice(asked, *record, parts, text), u"all: 100 Hz");
-
+    record->rate = 500;
+    EXPECT_EQ(planned(), u"7: 100 Hz");
     record->perChannelRates = 1;
     record->channelRate[0] = 500;
-    record->channelRate[1] = 300;   // 303 Hz on the grid: not told
-    record->channelRate[2] = 900;   // not taking part
-    asked = RequestOf(*record);
-    Plan();
-    EXPECT_EQ(PlanNotice(asked, *record, parts, text), u"lowered: A 100 Hz");
-
-    // A fast common rate becomes per-channel rates: each channel asked the common rate.
+    record->channelRate[1] = 300;
+    record->channelRate[2] = 900;
+    EXPECT_EQ(planned(), u"6: A 100 Hz");
     record->perChannelRates = 0;
     record->rate = 2000;
-    asked = RequestOf(*record);
-    Plan();
-    EXPECT_EQ(PlanNotice(asked, *record, parts, text), u"lowered: A 100 Hz");
-    asked = RequestOf(*record);
-    EXPECT_EQ(PlanNotice(asked, *record, parts, text), u"");
+    EXPECT_EQ(planned(), u"6: A 100 Hz");
+    EXPECT_EQ(planned(), u"");
 }

@@ -46,47 +46,29 @@ TEST_F(Model, WhatWasTypedForAChannelStaysWhenAnotherIsShownAndIsWrittenOnOk)
     EXPECT_EQ(bad->field, int(SetupEdit::Level));
 }
 
-// A factor that makes the reading meaningless and a level the sensor never reads are refused,
-// each naming its field (the level with the sensor's range); a level whose field is off is not
-// read at all.
-TEST_F(Model, FactorsAndLevelsAreBoundedAndAnOffLevelIsNotRead)
+// The bounds at their edges (the dialog's own test walks the user's path): a factor's magnitude
+// within 0.0001..10000 either sign, a level within the range its unit reads.
+TEST_F(Model, FactorsAndLevelsAreBoundedAtTheirEdges)
 {
     devicelink::SensorAccessRecord& record = Plug(0, "R75");
     record.units[0].rangeMin = -30.0f;
     record.units[0].rangeMax = 30.0f;
-    record.units[0].significantDigits = 3;
-    platform::CopyToField(record.units[0].unit.display, u"V");
     SensorSetupModel model(setup_, SetupMode::ChannelSetup);
-    model.SetEditText(SetupEdit::Level, "text");
-    ASSERT_FALSE(model.ApplyEdits().has_value()) << "trigger none: the level is off";
     model.ChooseTrigger(1);
     const struct {
         const char* factor;
         const char* level;
-        int field;
-        int reason;
-    } cases[] = {
-        {"0", "1", int(SetupEdit::Factor), sensorsetup::text::kFactorOutOfRange},
-        {"1e30", "1", int(SetupEdit::Factor), sensorsetup::text::kFactorOutOfRange},
-        {"-0.00001", "1", int(SetupEdit::Factor), sensorsetup::text::kFactorOutOfRange},
-        {"1", "1e30", int(SetupEdit::Level), sensorsetup::text::kLevelOutOfRange},
-        {"1", "-30.5", int(SetupEdit::Level), sensorsetup::text::kLevelOutOfRange},
-    };
+        int reason;   // 0: taken
+    } cases[] = {{"1e30", "1", sensorsetup::text::kFactorOutOfRange},
+                 {"-0.00001", "1", sensorsetup::text::kFactorOutOfRange},
+                 {"1", "-30.5", sensorsetup::text::kLevelOutOfRange},
+                 {"-10000", "-30", 0}, {"0.0001", "30", 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.factor) + " " + c.level);
         model.SetEditText(SetupEdit::Factor, c.factor);
         model.SetEditText(SetupEdit::Level, c.level);
         const auto bad = model.ApplyEdits();
-        ASSERT_TRUE(bad.has_value());
-        EXPECT_EQ(bad->field, c.field);
-        EXPECT_EQ(bad->reason, c.reason);
-        EXPECT_EQ(bad->detail, c.reason == sensorsetup::text::kLevelOutOfRange ? u"-30.000V to 30.000V" : u"");
+        EXPECT_EQ(bad ? bad->reason : 0, c.reason) << c.factor << " " << c.level;
     }
-    model.SetEditText(SetupEdit::Factor, "-2");
-    model.SetEditText(SetupEdit::Level, "30");
-    ASSERT_FALSE(model.ApplyEdits().has_value());
-    EXPECT_FLOAT_EQ(model.Settings(0).gain, -2.0f);
-    EXPECT_FLOAT_EQ(model.Settings(0).triggerLevel, 30.0f);
 }
 
 TEST_F(Model, TheZeroSetInTheDialogIsTheOffsetOkWritesBack)

@@ -55,6 +55,10 @@ int FormatSensorValue(float value, std::string& text, const SensorAccessRecord* 
         text = std::isnan(value) ? "nan" : FormatShortest(value);
     else
         text = platform::FormatFixed(value, 6);
+    // A value just below zero rounds to zero: it is shown as 0.000, not as "-0.000" (after a
+    // zero, the reading wavers around it).
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
     return 1;
 }
 

@@ -188,6 +188,9 @@ int32_t CNI2CSensor::ClearCalibration(int c)
                                                                : n;
         }
         platform::WriteLEFloat(image, memory::kSecondValues, 0.0f);
+        // No user set any more: the conversion (and the sensor after a replug) goes back to the
+        // set it was shipped with, rather than to the zeroed points, which read 0 on any input.
+        platform::WriteLE32(image, memory::kSecondKind, 0);
         return SetCalibration(c, n, values, raws, 0);
     }
     if (present == 1) {

@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -101,28 +101,26 @@ void CMeasurSetup1Dlg::CreateControls()
             box->addItem(LoadText(text, kTextChars));
         return box;
     };
-    const auto edit = [this](int id, const QRect& place, int maximum) {
-        auto* line = MakeControl<QLineEdit>(this, id, place, font_);
-        line->setValidator(new QIntValidator(0, maximum, line));
-        return line;
-    };
+    // The edits take whatever is typed: OK checks it and says what it needs, where a validator
+    // would drop a decimal point or an exponent without a word and keep the digits around it.
+    const auto edit = [this](int id, const QRect& place) { return MakeControl<QLineEdit>(this, id, place, font_); };
 
     title_ = MakeControl<QLineEdit>(this, kTitle, uikit::RectFromEdges(180, 7, 312, 31), font_);
     title_->setMaxLength(MeasureSetupModel::kTitleUnits);
 
     mode_ = combo(kMode, RowControl(0, kControlLeft, 250),
                   {kModeTexts[0], kModeTexts[1], kModeTexts[2], kModeTexts[3], kModeTexts[4]});
-    rate_ = edit(kRate, RowControl(1, kControlLeft, 160), kMicroseconds);
+    rate_ = edit(kRate, RowControl(1, kControlLeft, 160));
     rateUnit_ = combo(kRateUnit, RowControl(1, 165, 235), {kRateUnitTexts[0], kRateUnitTexts[1], kRateUnitTexts[2]});
-    length_ = edit(kLength, RowControl(2, kControlLeft, 160), MeasureSetupModel::kMaxLengthSeconds);
+    length_ = edit(kLength, RowControl(2, kControlLeft, 160));
     lengthUnit_ = combo(kLengthUnit, RowControl(2, 165, 250), {kLengthUnitTexts[0], kLengthUnitTexts[1]});
     endOfRun_ = combo(kEndOfRun, RowControl(3, kControlLeft, 250), {kEndOfRunTexts[0], kEndOfRunTexts[1], kEndOfRunTexts[2]});
-    repeat_ = edit(kRepeat, RowControl(3, 268, 308), MeasureSetupModel::kMaxRepeat);
-    marker_ = edit(kMarker, RowControl(4, kControlLeft, 150), MeasureSetupModel::kMaxMarkerSpacing);
+    repeat_ = edit(kRepeat, RowControl(3, 268, 308));
+    marker_ = edit(kMarker, RowControl(4, kControlLeft, 150));
     yScale_ = combo(kYScale, RowControl(4, 210, 312), {kYScaleTexts[0], kYScaleTexts[1]});
 
     for (int c = 0; c < project::kChannelCount; ++c) {
-        channelRate_[size_t(c)] = edit(kChannelEdits[c], RowControl(c + 1, 172, 227), kMicroseconds);
+        channelRate_[size_t(c)] = edit(kChannelEdits[c], RowControl(c + 1, 172, 227));
         channelUnit_[size_t(c)] =
             combo(kChannelUnits[c], RowControl(c + 1, 232, 302), {kRateUnitTexts[0], kRateUnitTexts[1], kRateUnitTexts[2]});
     }
@@ -143,8 +141,7 @@ void CMeasurSetup1Dlg::CreateControls()
     cancel_->SetBitmaps(picture(2374), uikit::kSkinKey, picture(2373), uikit::kSkinKey, {}, 0, picture(2372),
                         uikit::kSkinKey);
     for (uikit::CButtonST* button : {ok_, cancel_}) {
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->SetCaption(caption, &font_, uikit::kFormatCentredLine, 0, 0, 24, 22, kCaptionColour);
     }
     connect(ok_, &QAbstractButton::clicked, this, &CMeasurSetup1Dlg::accept);
@@ -284,6 +281,13 @@ void CMeasurSetup1Dlg::accept()
 void CMeasurSetup1Dlg::reject()
 {
     done(kResultCancel);
+}
+
+void CMeasurSetup1Dlg::keyPressEvent(QKeyEvent* event)
+{
+    if (ok_ && uikit::PressOnEnter(*this, *event, *ok_))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void CMeasurSetup1Dlg::paintEvent(QPaintEvent*)

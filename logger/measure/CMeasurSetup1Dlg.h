@@ -74,6 +74,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter confirms (or presses the button that has the focus).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();

@@ -289,7 +289,9 @@ void CMeasurmentDlg::OnMeasureSetup()
         maxRates[c] = controller_->ChannelMaxRate(c);
     CMeasurSetup1Dlg dialog(this, *record, maxRates,
                             [this](const QString& text) { Present(uikit::kBoxTypeNotice, text, {}); });
-    controller_->AfterSetupDialog(dialog.exec() == CMeasurSetup1Dlg::kResultOk);
+    const std::u16string bounded = controller_->AfterSetupDialog(dialog.exec() == CMeasurSetup1Dlg::kResultOk);
+    if (!bounded.empty())
+        Present(uikit::kBoxTypeNotice, QString::fromStdU16String(bounded), {});
 }
 
 void CMeasurmentDlg::OnNote()

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBackgroundBitmap = 2354;
 const QString kFace = QStringLiteral("Malgun Gothic");
+constexpr int kRoomFontPixels = 15;
 
 QRect RectOf(const NoteRect& r)
 {
@@ -39,7 +40,10 @@ CNoteDlg::CNoteDlg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     edit_ = new QPlainTextEdit(this);
     edit_->setObjectName(QString::number(kEdit));
     edit_->setFrameShape(QFrame::NoFrame);
-    connect(edit_, &QPlainTextEdit::textChanged, this, [this] { LimitText(); });
+    connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+        LimitText();
+        update(RectOf(model_.RoomRect()));
+    });
 
     sizes_ = new QComboBox(this);
     sizes_->setObjectName(QString::number(kSizeCombo));
@@ -156,6 +160,17 @@ void CNoteDlg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.drawPixmap(0, 0, background_);
+    // The record's size is what it is: the user sees how much it still takes before it is full.
+    const QRect room = RectOf(model_.RoomRect());
+    if (!room.isEmpty()) {
+        QFont font(kFace);
+        font.setPixelSize(kRoomFontPixels);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const size_t left = model_.RoomLeft(edit_->toPlainText().toStdU16String());
+        painter.drawText(room.adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         LoadText(kRoomLeftText) + QLatin1Char(' ') + QString::number(left));
+    }
 }
 
 bool EditNoteRecord(QWidget* owner, project::NoteRecord& note)

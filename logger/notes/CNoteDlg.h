@@ -52,6 +52,7 @@ public:
     uikit::CButtonST& OkButton() const { return *ok_; }
     uikit::CButtonST& CancelButton() const { return *cancel_; }
     const QFont& EditFont() const { return editFont_; }
+    const NoteEditModel& Model() const { return model_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -334,7 +334,14 @@ void CProjectMgrDlg::OnTreeLabelEdited(qint64 key, const QString& text)
     ProjectManagerModel* model = Model();
     if (!model)
         return;
-    model->ApplyLabel(ItemKey::Unpack(key), text.toStdU16String());
+    const std::u16string label = text.toStdU16String();
+    if (ProjectManagerModel::IsBlankLabel(label)) {
+        // The tree shows the old name again: a blank row would name nothing.
+        RebuildProjectTree();
+        Tell(kTextEmptyName);
+        return;
+    }
+    model->ApplyLabel(ItemKey::Unpack(key), label);
     RebuildProjectTree();
 }
 

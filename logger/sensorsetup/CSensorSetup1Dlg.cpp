@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "devicelink/sensor/CNI2CSensor.h"
 #include "logger/sensorsetup/core/SetupTexts.h"
@@ -67,15 +69,33 @@ QPushButton* Button(QWidget* parent, int id, const QString& caption, const QFont
 // Only a choice too long for its box is shown smaller, down to a floor, beside the arrow.
 constexpr int kListFontPixels = 14;
 constexpr int kSmallestListFontPixels = 11;
+constexpr int kSmallestNumberFontPixels = 12;
+constexpr const char* kListFontProperty = "listFont";
+const QString kNarrowNumberFace = QStringLiteral("DejaVu Sans Condensed");
 constexpr int kListArrowAndFrame = 30;
+constexpr int kListTextAir = 4;
 
 void FitListFont(QComboBox& combo)
 {
-    QFont font = combo.font();
-    const int room = combo.width() - kListArrowAndFrame;
+    // The text's own field, as the style draws it, with a little air.
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    const int room = std::min(combo.width() - kListArrowAndFrame, field.width() - kListTextAir);
+    const QString text = combo.currentText();
+    // The dialog's list font, kept on the list when it was made (the list's own font may be the
+    // narrow one by now).
+    QFont font = combo.property(kListFontProperty).value<QFont>();
+    int smallest = kSmallestListFontPixels;
+    if (text.contains(QLatin1Char('.')) && QFontMetrics(font).horizontalAdvance(text) > room) {
+        // Made small, the dialog's face draws a decimal point that reads as a comma
+        // ("-30.000V" as thirty thousand volts): a narrow face whose point is a clear dot takes
+        // a number instead, never below a size where the point stays one.
+        font = QFont(kNarrowNumberFace);
+        smallest = kSmallestNumberFontPixels;
+    }
     font.setPixelSize(kListFontPixels);
-    while (font.pixelSize() > kSmallestListFontPixels &&
-           QFontMetrics(font).horizontalAdvance(combo.currentText()) > room)
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > room)
         font.setPixelSize(font.pixelSize() - 1);
     combo.setFont(font);
 }
@@ -147,8 +167,7 @@ void CSensorSetup1Dlg::CreateControls()
         button->SetBitmaps(Picture(first), uikit::kSkinKey, Picture(first + 1), uikit::kSkinKey, QPixmap(), 0,
                            Picture(first + 2), uikit::kSkinKey);
         button->SetFlag(true);
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->SetCheckBoxMode(true);
         button->setAccessibleName(QStringLiteral("ch[%1]").arg(QChar(u'A' + c)));
         button->setGeometry(kChannelLeft + kChannelStep * c, kChannelTop, kChannelWidth, kChannelHeight);
@@ -166,6 +185,7 @@ void CSensorSetup1Dlg::CreateControls()
     edits_[size_t(SetupEdit::Factor)] = Control<QLineEdit>(this, kFactorEditId, 200, 154, 250, 176);
     for (QComboBox* combo : {rangeCombo_, outputCombo_, triggerCombo_, modeCombo_}) {
         combo->setFont(font14_);
+        combo->setProperty(kListFontProperty, font14_);
         connect(combo, &QComboBox::currentIndexChanged, this, [combo] { FitListFont(*combo); });
     }
 
@@ -197,8 +217,10 @@ void CSensorSetup1Dlg::CreateControls()
     const QString capture = LoadText(text::kCaptureButton, kTextChars);
     for (int row = 0; row < 3; ++row) {
         const int top = kRowTops[row];
-        QLineEdit* reference = Control<QLineEdit>(this, kReferenceEditIds[row], 95, top, 140, top + kRowHeight);
-        QLineEdit* measured = Control<QLineEdit>(this, kMeasuredEditIds[row], 185, top, 230, top + kRowHeight);
+        // Wide enough for six significant digits and a sign, so that a captured reading is read
+        // whole ("-0.999734", not "0.9997").
+        QLineEdit* reference = Control<QLineEdit>(this, kReferenceEditIds[row], 95, top, 160, top + kRowHeight);
+        QLineEdit* measured = Control<QLineEdit>(this, kMeasuredEditIds[row], 170, top, 245, top + kRowHeight);
         reference->setFont(font14_);
         measured->setFont(font14_);
         measured->setEnabled(false);
@@ -220,8 +242,9 @@ void CSensorSetup1Dlg::CreateControls()
     clearButton_ = Button(this, kClearButtonId, LoadText(text::kClearButton, kTextChars), font14_,
                           uikit::RectFromEdges(15, 183, 85, 205));
     connect(clearButton_, &QPushButton::clicked, this, [this] { Clear(); });
+    // On a row of its own under "Option", clear of the tick and cross.
     zeroButton_ = Button(this, kZeroButtonId, LoadText(text::kZeroButton, kTextChars), font14_,
-                         uikit::RectFromEdges(202, 180, 244, 202));
+                         uikit::RectFromEdges(95, 181, 165, 203));
     connect(zeroButton_, &QPushButton::clicked, this, [this] { Zero(); });
 }
 
@@ -255,6 +278,12 @@ void CSensorSetup1Dlg::Initialise()
     // The calibration dialog reads its channel's live value; the set-up dialog only runs jobs.
     StartWorker(calibration ? model_.Current() : -1);
     SelectChannel(model_.Current());
+    // The keys start in the first field, not on a channel button.
+    QWidget* first = calibration ? static_cast<QWidget*>(referenceEdits_[0]) : static_cast<QWidget*>(rangeCombo_);
+    if (!first->isVisible() || !first->isEnabled())
+        first = edits_[size_t(SetupEdit::ZeroOffset)];
+    if (first->isVisible() && first->isEnabled())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void CSensorSetup1Dlg::SelectChannel(int channel)
@@ -272,8 +301,11 @@ void CSensorSetup1Dlg::Refill()
     const int current = model_.Current();
     for (int c = 0; c < 4; ++c)
         channelButtons_[size_t(c)]->SetCheck(c == current ? 1 : 0);
-    for (int e = 0; e < kSetupEditCount; ++e)
+    for (int e = 0; e < kSetupEditCount; ++e) {
         edits_[size_t(e)]->setText(QString::fromStdString(model_.EditText(SetupEdit(e))));
+        // A number longer than its field is read from its start.
+        edits_[size_t(e)]->setCursorPosition(0);
+    }
     Fill(*triggerCombo_, sensorsetup::TriggerEntries(), model_.TriggerValue());
     refilling_ = false;
     RefillLists();
@@ -413,7 +445,7 @@ void CSensorSetup1Dlg::OkSetup()
 {
     if (const std::optional<BadEntry> bad = model_.ApplyEdits()) {
         PointAt(bad->channel, edits_[size_t(bad->field)]);
-        Notice(text::kNotANumber);
+        Notice(bad->reason, QString::fromStdU16String(bad->detail));
         return;
     }
     RunJob(
@@ -433,9 +465,10 @@ void CSensorSetup1Dlg::OkCalibration()
     }
     const CalibrationPlan plan = model_.PlanCalibration();
     for (const auto& [channel, points] : plan.channels) {
-        if (model_.Store().Check(channel) == PointsCheck::SameReading) {
+        const PointsCheck check = model_.Store().Check(channel);
+        if (check == PointsCheck::SameReading || check == PointsCheck::SameReference) {
             PointAt(channel, nullptr);
-            Notice(text::kSameReading);
+            Notice(check == PointsCheck::SameReading ? text::kSameReading : text::kSameReference);
             return;
         }
     }
@@ -496,8 +529,7 @@ void CSensorSetup1Dlg::paintEvent(QPaintEvent*)
         label(text::kOffsetLabel, 15, 152, 95, 177);
         label(text::kFactorLabel, 150, 152, 198, 177);
         if (model_.ZeroShown())
-            DrawTextInRect(painter, LoadText(text::kOptionLabel, kTextChars), 150, 177, 200, 202, &font14_, kWhite,
-                           uikit::kFormatLeftLine);
+            label(text::kOptionLabel, 15, 179, 95, 204);
         return;
     }
 

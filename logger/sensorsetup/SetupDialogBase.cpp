@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "devicelink/sensor/CNI2CSensor.h"
@@ -71,8 +72,7 @@ void SetupDialogBase::CreateOkCancel(int left, int top)
         button->SetBitmaps(Picture(skin.pressed), uikit::kSkinKey, Picture(skin.normal), uikit::kSkinKey, QPixmap(), 0,
                            Picture(skin.disabled), uikit::kSkinKey);
         button->SetFlag(true);
-        button->SetFlatFocus(true);
-        button->SetShowFocusRect(false);
+        uikit::ShowKeyboardFocus(*button);
         button->setGeometry(x, top, kSmallButtonWidth, kSmallButtonHeight);
         button->SetCaption(caption, &font14_, uikit::kFormatCentredLine, 0, 0, kSmallButtonWidth, kSmallButtonHeight,
                            kCaptionColour);
@@ -130,15 +130,22 @@ void SetupDialogBase::accept()
         OnOk();
 }
 
+void SetupDialogBase::keyPressEvent(QKeyEvent* event)
+{
+    if (ok_ && uikit::PressOnEnter(*this, *event, *ok_))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
 void SetupDialogBase::reject()
 {
     if (!busy_)
         OnCancel();
 }
 
-void SetupDialogBase::Notice(int textId)
+void SetupDialogBase::Notice(int textId, const QString& detail)
 {
-    const QString text = LoadText(textId);
+    const QString text = detail.isEmpty() ? LoadText(textId) : LoadText(textId) + QLatin1Char(' ') + detail;
     if (notice_)
         notice_(text);
     else

@@ -65,7 +65,8 @@ protected:
     bool RunJob(SetupSensorWorker::Job job, std::function<void(const JobOutcome&)> then);
     // Ends the dialog with `result` once the worker has stopped.
     void Finish(int result);
-    void Notice(int textId);
+    // The text `textId`, with `detail` after it when given.
+    void Notice(int textId, const QString& detail = {});
     // OK and Cancel at their places, with the skins' pictures and the 14-pixel font.
     void CreateOkCancel(int left, int top);
     // A picture of the bitmap module; a null one without the module.
@@ -82,6 +83,8 @@ protected:
     virtual void BusyChanged() = 0;
 
     bool event(QEvent* event) override;
+    // Enter confirms (or presses the button that has the focus).
+    void keyPressEvent(QKeyEvent* event) override;
 
     QFont font14_;
     QFont font16_;

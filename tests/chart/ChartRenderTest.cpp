@@ -491,6 +491,27 @@ TEST_F(ChartRender, SelectedRangeLabelsFitTheRightMargin)
     EXPECT_EQ(uikit::FormatShortGeneral(3.00027), "3.00027");
 }
 
+// A long run's end label is wider than its box at the right edge: it grows to the left and is
+// drawn whole, its last character short of the border.
+TEST_F(ChartRender, XEndLabelsAreNeverCutAtTheEdge)
+{
+    Create(400, 200);
+    AddSeries(0, 10, 0xFF, [](int i) { return i; });
+    chart.SetXAxis(0, 0.0f, 209715.2f, 1.0f, u"s");
+    chart.SetCurrentSeries(0);
+    chart.Redraw();
+    const QImage& picture = *chart.GetMemoryDC();
+    const auto inkIn = [&](int fromX, int toX) {
+        int ink = 0;
+        for (int y = picture.height() - 28; y < picture.height() - 3; ++y)
+            for (int x = fromX; x < toX; ++x)
+                ink += qGray(picture.pixel(x, y)) < 128;
+        return ink;
+    };
+    EXPECT_GT(inkIn(picture.width() - 80, picture.width() - 50), 0) << "grown to the left";
+    EXPECT_EQ(inkIn(picture.width() - 2, picture.width()), 0) << "nothing at the border";
+}
+
 TEST_F(ChartRender, NotesHitTestsCloseBoxAndMove)
 {
     Create(400, 200);

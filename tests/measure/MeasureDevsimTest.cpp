@@ -145,4 +145,46 @@ TEST_F(MeasureAgainstDevsim, AChannelPulledMidRunEndsTheRunWithWhatItRecorded)
     ExpectArraysAsDelivered(0);
 }
 
+// Per-channel rates at the plan's edges, in every reply shape: rates whose periods divide, rates
+// whose periods do not, 1000 against 1001 Hz (1111 Hz on the 100 us grid), 10 kHz against 100 Hz
+// (stamps in microseconds against milliseconds). Each channel ends with its own count, its times
+// its own period apart from 0 and within the run's length.
+class PerChannelRunAgainstDevsim : public MeasureAgainstDevsim,
+                                   public ::testing::WithParamInterface<devsim::Delivery> {};
+
+TEST_P(PerChannelRunAgainstDevsim, EachChannelKeepsItsOwnPeriod)
+{
+    sim.Device().SetDelivery(GetParam());
+    Plug({{0, "R75"}, {1, "R72"}});
+    const struct {
+        int32_t rates[2];
+        int32_t periods[2];
+    } plans[] = {{{1000, 1001}, {1000, 900}}, {{300, 700}, {3300, 1400}}, {{100, 10000}, {10000, 100}}};
+    for (const auto& plan : plans) {
+        NewRun({0, 1}, 1, 1);
+        Run().perChannelRates = 1;
+        Run().channelRate[0] = plan.rates[0];
+        Run().channelRate[1] = plan.rates[1];
+        controller->Start();
+        ASSERT_TRUE(host.PumpUntil(*controller, [&] { return controller->IsIdle(); }, 10000));
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(plan.rates[c]);
+            ASSERT_EQ(Run().channelPeriod[c], plan.periods[c]);
+            const int32_t count = 1000000 / plan.periods[c];
+            EXPECT_EQ(Run().sampleCount[c], count);
+            ASSERT_EQ(Used(c), count);
+            const float* times = xyChart.Series(c)->times.get();
+            for (int32_t i = 0; i < count; i += count / 7)
+                EXPECT_NEAR(times[i], double(i) * plan.periods[c] / 1e6, 1e-6) << i;
+            EXPECT_LT(times[count - 1], 1.0f);
+            ExpectArraysAsDelivered(c);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PerChannelRunAgainstDevsim,
+                         ::testing::Values(devsim::Delivery::Block, devsim::Delivery::Sets, devsim::Delivery::Bulk,
+                                           devsim::Delivery::Channel),
+                         [](const auto& info) { return std::string(devsim::DeliveryName(info.param)); });
+
 }  // namespace

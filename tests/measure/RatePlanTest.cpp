@@ -310,3 +310,32 @@ TEST_F(RatePlanTest, TheThousandHertzBoundary)
 }
 
 }  // namespace
+
+// What the plan bounded is told with its numbers; what the grid moves up (300 to 303 Hz), or a
+// channel not taking part, is not. A fast common rate turned per-channel is each channel's ask.
+TEST_F(RatePlanTest, NoticeTellsACutLengthAndLoweredRates)
+{
+    const auto text = [](int id) { return std::u16string(1, char16_t(u'0' + id - 2830)) + u":"; };
+    const bool parts[4] = {true, true, false, false};
+    channels[0] = Sensor(100);
+    channels[1] = Sensor(10000);
+    const auto planned = [&] {
+        const PlanRequest asked = RequestOf(*record);
+        Plan();
+        return PlanNotice(asked, *record, parts, text);
+    };
+    record->length = 1048576;
+    EXPECT_EQ(planned(), u"5: 209715 s");
+    record->length = 10;
+    record->rate = 500;
+    EXPECT_EQ(planned(), u"7: 100 Hz");
+    record->perChannelRates = 1;
+    record->channelRate[0] = 500;
+    record->channelRate[1] = 300;
+    record->channelRate[2] = 900;
+    EXPECT_EQ(planned(), u"6: A 100 Hz");
+    record->perChannelRates = 0;
+    record->rate = 2000;
+    EXPECT_EQ(planned(), u"6: A 100 Hz");
+    EXPECT_EQ(planned(), u"");
+}

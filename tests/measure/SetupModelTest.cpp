@@ -105,7 +105,7 @@ TEST_F(SetupModelTest, UnitChangesKeepThePeriod)
     EXPECT_EQ(v().channelRate[1], u"10000");
 }
 
-TEST_F(SetupModelTest, LengthsShownInMinutesAboveAMinute)
+TEST_F(SetupModelTest, LengthsShownInWholeMinutesAboveAMinuteElseInSeconds)
 {
     record->length = 60;
     Reload();
@@ -113,10 +113,15 @@ TEST_F(SetupModelTest, LengthsShownInMinutesAboveAMinute)
     EXPECT_EQ(v().lengthUnit, kLengthSeconds);
     record->length = 61;
     Reload();
-    EXPECT_EQ(v().length, u"1");
-    EXPECT_EQ(v().lengthUnit, kLengthMinutes);
+    EXPECT_EQ(v().length, u"61");
+    EXPECT_EQ(v().lengthUnit, kLengthSeconds);
+    record->length = 209715;
+    Reload();
+    EXPECT_EQ(v().length, u"209715");
+    EXPECT_EQ(v().lengthUnit, kLengthSeconds);
 
     v().length = u"2";
+    v().lengthUnit = kLengthMinutes;
     ASSERT_EQ(model.Apply(*record), text::kNone);
     EXPECT_EQ(record->length, 120);
     Reload();
@@ -124,19 +129,18 @@ TEST_F(SetupModelTest, LengthsShownInMinutesAboveAMinute)
     EXPECT_EQ(v().lengthUnit, kLengthMinutes);
 }
 
-// 90 s shows as "1 minute": an OK that did not touch the length keeps 90.
+// 90 s shows as 90 seconds and is kept; a change of unit is an edit, rounded to whole minutes.
 TEST_F(SetupModelTest, AnUneditedLengthIsNotWrittenBack)
 {
     record->length = 90;
     Reload();
-    ASSERT_EQ(v().length, u"1");
+    ASSERT_EQ(v().length, u"90");
     ASSERT_EQ(model.Apply(*record), text::kNone);
     EXPECT_EQ(record->length, 90);
-    // Switching to seconds and back is an edit of the unit.
-    model.SetLengthUnit(kLengthSeconds);
-    EXPECT_EQ(v().length, u"60");
+    model.SetLengthUnit(kLengthMinutes);
+    EXPECT_EQ(v().length, u"2");
     ASSERT_EQ(model.Apply(*record), text::kNone);
-    EXPECT_EQ(record->length, 60);
+    EXPECT_EQ(record->length, 120);
 }
 
 TEST_F(SetupModelTest, LengthAndRepeatBounds)

@@ -156,6 +156,29 @@ TEST_F(MeasureScreen, AChannelPulledMidRunEndsTheRunWithWhatItRecorded)
     ExpectArraysAsDelivered(0);
 }
 
+// What the plan bounds of a set-up is told with its numbers, and the dialog opens again on the
+// length the run has: 5 Hz for 1048576 s does not fit the store; 500 Hz on a 100 Hz thermometer.
+TEST_F(MeasureScreen, ACutLengthAndALoweredRateAreTold)
+{
+    Begin();
+    Plug({{0, "N2H"}});
+    Show();
+    SwitchOn({0});
+    SetRateAndLength(5, 1048576);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, CVRDCommonBase::LoadText(text::kLengthCut) + QStringLiteral(" 209715 s"));
+    EXPECT_EQ(Run().length, 209715);
+    EnterSetUp([&](CMeasurSetup1Dlg& d) {
+        EXPECT_EQ(d.Edit(CMeasurSetup1Dlg::kLength).text(), QStringLiteral("209715"));
+        EXPECT_EQ(d.Combo(CMeasurSetup1Dlg::kLengthUnit).currentIndex(), measure::kLengthSeconds);
+        d.Edit(CMeasurSetup1Dlg::kRate).setText(QStringLiteral("500"));
+        d.Edit(CMeasurSetup1Dlg::kLength).setText(QStringLiteral("10"));
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].first, CVRDCommonBase::LoadText(text::kRateLowered) + QStringLiteral(" 100 Hz"));
+    EXPECT_EQ(Run().rate, 100);
+}
+
 TEST_F(MeasureScreen, ManualModeTakesOneSamplePerRightKey)
 {
     Begin();

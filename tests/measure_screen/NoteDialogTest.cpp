@@ -57,8 +57,12 @@ TEST_F(NoteDialogTest, TheTextIsHeldToItsField)
 {
     CNoteDlg dialog(owner.get());
     dialog.SetTarget(&note, nullptr, 0, 0);
+    EXPECT_EQ(dialog.Model().RoomLeft(u""), 383u);
+    dialog.Edit().setPlainText(QStringLiteral("a\nb"));
+    EXPECT_EQ(dialog.Model().RoomLeft(dialog.Edit().toPlainText().toStdU16String()), 379u) << "a line end takes two";
     dialog.Edit().setPlainText(QString(382, u'x') + QString::fromUtf16(u"\U0001F600") + QStringLiteral("tail"));
     EXPECT_EQ(dialog.Edit().toPlainText().size(), 382);
+    EXPECT_EQ(dialog.Model().RoomLeft(dialog.Edit().toPlainText().toStdU16String()), 1u);
     dialog.OkButton().click();
     EXPECT_EQ(note.textLength, 382);
     EXPECT_EQ(note.text[382], u'\0');

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,10 @@ TEST_F(SetupDialogTest, EntriesOutOfRangeAreRefusedWithTheirReason)
         {CMeasurSetup1Dlg::kRate, "0", measure::kRateHertz, text::kRateOutOfRange},
         {CMeasurSetup1Dlg::kRate, "2000", measure::kRateMilliseconds, text::kRateOutOfRange},
         {CMeasurSetup1Dlg::kRate, "50", measure::kRateMicroseconds, text::kRateOutOfRange},
+        {CMeasurSetup1Dlg::kRate, "2.5", measure::kRateHertz, text::kRateOutOfRange},
+        {CMeasurSetup1Dlg::kRate, "1,5", measure::kRateHertz, text::kRateOutOfRange},
+        {CMeasurSetup1Dlg::kRate, "1e30", measure::kRateHertz, text::kRateOutOfRange},
+        {CMeasurSetup1Dlg::kLength, "1.5", -1, text::kLengthOutOfRange},
         {CMeasurSetup1Dlg::kLength, "0", -1, text::kLengthOutOfRange},
         {CMeasurSetup1Dlg::kMarker, "1001", -1, text::kMarkerOutOfRange},
     };
@@ -105,7 +110,10 @@ TEST_F(SetupDialogTest, EntriesOutOfRangeAreRefusedWithTheirReason)
         auto dialog = Open();
         if (c.unit >= 0)
             Choose(dialog->Combo(CMeasurSetup1Dlg::kRateUnit), c.unit);
-        dialog->Edit(c.control).setText(QString::fromLatin1(c.entered));
+        // Typed key by key, as a user types: nothing is dropped on the way.
+        dialog->Edit(c.control).clear();
+        QTest::keyClicks(&dialog->Edit(c.control), QString::fromLatin1(c.entered));
+        EXPECT_EQ(dialog->Edit(c.control).text(), QString::fromLatin1(c.entered));
         dialog->OkButton().click();
         EXPECT_EQ(dialog->result(), 0);   // still open
         ASSERT_EQ(notices.size(), 1u);
@@ -123,26 +131,29 @@ TEST_F(SetupDialogTest, EntriesOutOfRangeAreRefusedWithTheirReason)
     dialog->OkButton().click();
     EXPECT_EQ(notices.back(), uikit::CVRDCommonBase::LoadText(text::kRepeatOutOfRange));
     dialog->Edit(CMeasurSetup1Dlg::kRepeat).setText(QStringLiteral("3"));
-    dialog->OkButton().click();
+    // Enter in a field confirms, as the tick does.
+    QTest::keyClick(&dialog->Edit(CMeasurSetup1Dlg::kRepeat), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), CMeasurSetup1Dlg::kResultOk);
     EXPECT_EQ(record->stopCount, 3);
 }
 
-// 90 s is shown as "1" minute; only an edit of the length or its unit writes it back.
+// 90 s is shown as 90 seconds, 120 s as 2 minutes: each the length it is.
 TEST_F(SetupDialogTest, AnUneditedLengthKeepsItsSeconds)
 {
     record->length = 90;
     auto dialog = Open();
-    EXPECT_EQ(dialog->Edit(CMeasurSetup1Dlg::kLength).text(), QStringLiteral("1"));
-    EXPECT_EQ(dialog->Combo(CMeasurSetup1Dlg::kLengthUnit).currentIndex(), measure::kLengthMinutes);
+    EXPECT_EQ(dialog->Edit(CMeasurSetup1Dlg::kLength).text(), QStringLiteral("90"));
+    EXPECT_EQ(dialog->Combo(CMeasurSetup1Dlg::kLengthUnit).currentIndex(), measure::kLengthSeconds);
     dialog->OkButton().click();
     EXPECT_EQ(record->length, 90);
 
     dialog = Open();
+    Choose(dialog->Combo(CMeasurSetup1Dlg::kLengthUnit), measure::kLengthMinutes);
     dialog->Edit(CMeasurSetup1Dlg::kLength).setText(QStringLiteral("2"));
     dialog->OkButton().click();
     EXPECT_EQ(record->length, 120);
     dialog = Open();
+    EXPECT_EQ(dialog->Combo(CMeasurSetup1Dlg::kLengthUnit).currentIndex(), measure::kLengthMinutes);
     Choose(dialog->Combo(CMeasurSetup1Dlg::kLengthUnit), measure::kLengthSeconds);
     EXPECT_EQ(dialog->Edit(CMeasurSetup1Dlg::kLength).text(), QStringLiteral("120"));
 }

@@ -75,6 +75,20 @@ TEST_F(ProjectScreenTest, ASeventyCharacterProjectNameKeepsSixtyFourAndSurvivesS
     Settle();
     EXPECT_EQ(project::RunTitle(Block().records[2]), QString(32, QChar(u'p')).toStdU16String());
 
+    // An empty name is refused with a word; the set keeps its name and its row.
+    shown.clear();
+    ASSERT_TRUE(screen->SelectItem({ItemKind::DataSet, 2}));
+    screen->Click(Dlg::kRename);
+    editor = screen->Tree().ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(project::RunTitle(Block().records[2]), QString(32, QChar(u'p')).toStdU16String());
+    EXPECT_EQ(Item({ItemKind::DataSet, 2})->text(0), QString(32, QChar(u'p')));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, Text(kTextEmptyName));
+
     // The measurement screen leaves the set (a save) and a later session reads both back.
     ASSERT_EQ(Project().SaveProject(), ProjectResult::Ok);
     Block().currentIndex = 0;

@@ -87,6 +87,10 @@ TEST_F(ProjectManagerModelTest, GraphsKeepTheirNameAndVanishedItemsChangeNothing
     EXPECT_FALSE(model.ApplyLabel({ItemKind::DataSet, 1}, u"Not recorded"));
     EXPECT_FALSE(model.ApplyLabel({ItemKind::Analysis, 0, 0, 1}, u"Not in use"));
     EXPECT_FALSE(model.ApplyLabel({}, u"Nothing"));
+    // A blank name would leave a blank row: every item keeps its name.
+    for (ItemKind kind : {ItemKind::Project, ItemKind::DataSet, ItemKind::ProjectNote})
+        for (const char16_t* blank : {u"", u"   ", u"\t"})
+            EXPECT_FALSE(model.ApplyLabel({kind, 2}, blank)) << int(kind);
     EXPECT_EQ(model.NoteOf({ItemKind::Graph, 0, 0}), nullptr);
     EXPECT_EQ(model.NoteOf({ItemKind::DataSet, 3}), nullptr);
     ASSERT_EQ(model.SaveWorking(), ProjectResult::Ok);

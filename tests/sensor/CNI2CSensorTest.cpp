@@ -159,6 +159,8 @@ TEST(FormatSensorValue, DigitsFromTheUnitEntryOrTheArgument)
         {3.14159f, &record, 8, "3.141590"},
         // The integer form saturates and prints NaN as 0.
         {std::nanf(""), &record, 0, "0"},   {1e20f, &record, 0, "2147483647"}, {-1e20f, &record, 0, "-2147483648"},
+        // Just below zero (a reading after a zero) rounds to zero without a sign.
+        {-0.004f, &record, 1, "0.00"},      {-0.0f, &record, 1, "0.00"},         {-0.006f, &record, 1, "-0.01"},
     };
     for (const Case& c : cases) {
         std::string text = "old";

@@ -7,6 +7,9 @@
 
 #include "SetupCoreTestSupport.h"
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using monitor::CalibrationPoints;
@@ -108,6 +111,31 @@ TEST_F(Store, TwoPointsWithOneReadingAreRefused)
     store.Load(Gathered(0), setup_);
     store.Capture(0, 0, LiveReading{2.0f, 2.0f, 200, 400});
     EXPECT_EQ(store.Check(0), PointsCheck::SameReading);
+}
+
+// Two references alike (2 and 2, 0 and 0) make a flat line: refused; points in reverse order
+// are kept. A clear brings back the shipped set, gathered as before the calibration.
+TEST_F(Store, EqualReferencesAreRefusedAndAClearGoesBackToTheShippedSet)
+{
+    PlugTwoPointMemorySensor(0);
+    const CalibrationPoints shipped = Gathered(0);
+    CalibrationStore store;
+    store.Load(shipped, setup_);
+    store.Capture(0, 0, LiveReading{1.0f, 1.0f, 1000, 1100});
+    store.Capture(0, 1, LiveReading{3.0f, 3.0f, 3000, 3300});
+    for (const auto& [first, second, check] : {std::tuple{2.0f, 2.0f, PointsCheck::SameReference},
+                                               {0.0f, 0.0f, PointsCheck::SameReference},
+                                               {3.0f, 1.0f, PointsCheck::Storable}}) {
+        store.SetReference(0, 0, first);
+        store.SetReference(0, 1, second);
+        EXPECT_EQ(store.Check(0), check) << first << " " << second;
+    }
+    ASSERT_EQ(CalibrationStore::Store(setup_, 0, store.Points(0)), StoreOutcome::Stored);
+    ASSERT_EQ(sensor_.ClearCalibration(0), 1);
+    const CalibrationPoints cleared = Gathered(0);
+    EXPECT_EQ(std::vector(cleared.reference[0], cleared.reference[0] + 3),
+              std::vector(shipped.reference[0], shipped.reference[0] + 3));
+    EXPECT_EQ(std::vector(cleared.raw[0], cleared.raw[0] + 3), std::vector(shipped.raw[0], shipped.raw[0] + 3));
 }
 
 TEST_F(Store, AWriteTheSensorDoesNotAcknowledgeIsReported)

@@ -1,5 +1,6 @@
 // The set-up and calibration dialog's model on its copies of the channels.
 #include "logger/sensorsetup/core/SensorSetupModel.h"
+#include "logger/sensorsetup/core/SetupTexts.h"
 
 #include "platform/Text.h"
 
@@ -36,12 +37,38 @@ TEST_F(Model, WhatWasTypedForAChannelStaysWhenAnotherIsShownAndIsWrittenOnOk)
     EXPECT_FLOAT_EQ(sensor_.channel(1).zeroOffset, -0.25f);
 
     // A value that is no number names its channel and edit, and nothing is taken.
+    model.ChooseTrigger(1);
     model.SetEditText(SetupEdit::Level, "nan");
     model.Select(1);
     const auto bad = model.ApplyEdits();
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->channel, 0);
     EXPECT_EQ(bad->field, int(SetupEdit::Level));
+}
+
+// The bounds at their edges (the dialog's own test walks the user's path): a factor's magnitude
+// within 0.0001..10000 either sign, a level within the range its unit reads.
+TEST_F(Model, FactorsAndLevelsAreBoundedAtTheirEdges)
+{
+    devicelink::SensorAccessRecord& record = Plug(0, "R75");
+    record.units[0].rangeMin = -30.0f;
+    record.units[0].rangeMax = 30.0f;
+    SensorSetupModel model(setup_, SetupMode::ChannelSetup);
+    model.ChooseTrigger(1);
+    const struct {
+        const char* factor;
+        const char* level;
+        int reason;   // 0: taken
+    } cases[] = {{"1e30", "1", sensorsetup::text::kFactorOutOfRange},
+                 {"-0.00001", "1", sensorsetup::text::kFactorOutOfRange},
+                 {"1", "-30.5", sensorsetup::text::kLevelOutOfRange},
+                 {"-10000", "-30", 0}, {"0.0001", "30", 0}};
+    for (const auto& c : cases) {
+        model.SetEditText(SetupEdit::Factor, c.factor);
+        model.SetEditText(SetupEdit::Level, c.level);
+        const auto bad = model.ApplyEdits();
+        EXPECT_EQ(bad ? bad->reason : 0, c.reason) << c.factor << " " << c.level;
+    }
 }
 
 TEST_F(Model, TheZeroSetInTheDialogIsTheOffsetOkWritesBack)

@@ -17,6 +17,11 @@ TEST(SetupRules, EditNumbersInSixDigitsAndOnlyFiniteOnesAreRead)
     EXPECT_EQ(sensorsetup::FormatEditNumber(0.5f), "0.5");
     EXPECT_EQ(sensorsetup::FormatEditNumber(12.0f), "12");
     EXPECT_EQ(sensorsetup::FormatEditNumber(1234567.0f), "1.23457e+06");
+    // An offset in its unit's digits, from its start and without a sign on zero.
+    EXPECT_EQ(sensorsetup::FormatOffsetNumber(-0.0297955f, 3), "-0.03");
+    EXPECT_EQ(sensorsetup::FormatOffsetNumber(-0.0004f, 3), "0");
+    EXPECT_EQ(sensorsetup::FormatOffsetNumber(12.0f, 2), "12");
+    EXPECT_EQ(sensorsetup::FormatOffsetNumber(-3.25f, 0), "-3.25");
 
     const struct {
         const char* text;

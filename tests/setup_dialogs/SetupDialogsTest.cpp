@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,10 @@ TEST_F(SetupDialogs, ATwoPointCalibrationChangesTheReadingsAndStaysInTheSensor)
     ASSERT_TRUE(SpinUntil([&] { return Level(NextReading(*dialog)) != first; }, 4000));
     dialog->CaptureButton(1).click();
     EXPECT_EQ(dialog->MeasuredEdit(1).cursorPosition(), 0) << "a long value shows its first digits";
+    // ... and its last: six digits and a sign fit the field.
+    const QLineEdit& measured = dialog->MeasuredEdit(1);
+    EXPECT_LE(measured.fontMetrics().horizontalAdvance(QStringLiteral("-0.999734")), measured.contentsRect().width() - 4);
+    SavePicture(*dialog, "dialog_calibration_captured.png");
     const float second = first == 5.0f ? 10.0f : 5.0f;
     dialog->ReferenceEdit(0).setText(QString::number(2 * first));
     dialog->ReferenceEdit(1).setText(QString::number(2 * second));
@@ -236,6 +241,42 @@ TEST_F(SetupDialogs, ATwoPointCalibrationChangesTheReadingsAndStaysInTheSensor)
     EXPECT_EQ(secondKind, 2u);
     EXPECT_EQ(sensor->channel(0).conversionKind, 2);
     EXPECT_TRUE(doubled());
+
+    // Two points with one reference are refused, and the calibration stays.
+    notices.clear();
+    dialog = OpenCalibration();
+    EXPECT_TRUE(dialog->Model().Calibrated());
+    const float shown = Level(NextReading(*dialog));
+    dialog->CaptureButton(0).click();
+    ASSERT_TRUE(SpinUntil([&] { return Level(NextReading(*dialog)) != shown; }, 4000));
+    dialog->CaptureButton(1).click();
+    dialog->ReferenceEdit(0).setText(QStringLiteral("2"));
+    dialog->ReferenceEdit(1).setText(QStringLiteral("2"));
+    dialog->OkButton().click();
+    Spin(50);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], CVRDCommonBase::LoadText(text::kSameReference));
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Clear: the line the sensor was shipped with, shown as not calibrated, also after a replug.
+    auto* clear = dialog->findChild<QPushButton*>(QString::number(CSensorSetup1Dlg::kClearButtonId));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    const auto asShipped = [&] {
+        const float value = ReadChannel(0);
+        return std::fabs(value - 5.0f) < 0.05f || std::fabs(value - 10.0f) < 0.05f;
+    };
+    EXPECT_TRUE(asShipped());
+    dialog = OpenCalibration();
+    EXPECT_FALSE(dialog->Model().Calibrated());
+    dialog->CancelButton().click();
+    sim->Command("pull 0");
+    ASSERT_TRUE(corviktest::WaitUntil([&] { return sensor->PollSensorState() == devicelink::kPollRemoved; }, 3000));
+    sensor->DetectSensors(detected);
+    sim->Command("replug 0");
+    Detect(1);
+    EXPECT_TRUE(asShipped());
 }
 
 TEST_F(SetupDialogs, TheOnlyChannelConnectedOpensAndItsListsFollowEachOther)
@@ -268,11 +309,69 @@ TEST_F(SetupDialogs, TheOnlyChannelConnectedOpensAndItsListsFollowEachOther)
     mode.setCurrentIndex(mode.findData(4));
     SavePicture(*dialog, "dialog_sensor_setup.png");
 
-    dialog->OkButton().click();
+    // Tab reaches a channel button and the tick with a mark on them; Enter confirms.
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(&dialog->ChannelButton(2)),
+                                    static_cast<QAbstractButton*>(&dialog->OkButton())}) {
+        dialog->Edit(SetupEdit::ZeroOffset).setFocus();
+        Spin(10);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        Spin(10);
+        EXPECT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), plain) << button->objectName().toStdString();
+    }
+    dialog->Edit(SetupEdit::ZeroOffset).setFocus();
+    QTest::keyClick(&dialog->Edit(SetupEdit::ZeroOffset), Qt::Key_Return);
     ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
     EXPECT_EQ(sensor->channel(2).sensorTypeCode, 4);
     EXPECT_EQ(sensor->channel(2).unitChoice[0], 1);
     EXPECT_EQ(sensor->channel(2).triggerKind, 5);
+}
+
+// A probe with a zero and a level trigger: a level it can never read and a factor of 0 are
+// refused with their reasons; a level field that is off holds no one up.
+TEST_F(SetupDialogs, AProbesLevelAndFactorAreBoundedThroughTheDialog)
+{
+    Begin({"W75 memory=" + TwoPointMemory() + " constant value=12"});
+    auto dialog = OpenSetup();
+    Spin(20);
+    // The zero's offset reads from its start, in the unit's digits ("-12", not "...99973").
+    auto* zero = dialog->findChild<QPushButton*>(QString::number(CSensorSetup1Dlg::kZeroButtonId));
+    ASSERT_NE(zero, nullptr);
+    zero->click();
+    QLineEdit& offset = dialog->Edit(SetupEdit::ZeroOffset);
+    ASSERT_TRUE(SpinUntil([&] { return offset.text() != QStringLiteral("0"); }, 4000));
+    EXPECT_EQ(offset.text(), QStringLiteral("-12"));
+    EXPECT_EQ(offset.cursorPosition(), 0);
+    const float zeroed = sensor->channel(0).zeroOffset;
+
+    QComboBox& trigger = dialog->TriggerCombo();
+    trigger.setCurrentIndex(trigger.findData(1));
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("1e30"));
+    SavePicture(*dialog, "dialog_sensor_setup_probe.png");
+    dialog->OkButton().click();
+    Spin(20);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].startsWith(CVRDCommonBase::LoadText(text::kLevelOutOfRange))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].endsWith(dialog->RangeCombo().currentText())) << notices[0].toStdString();
+    EXPECT_TRUE(dialog->Edit(SetupEdit::Level).hasFocus());
+
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("3"));
+    dialog->Edit(SetupEdit::Factor).setText(QStringLiteral("0"));
+    dialog->OkButton().click();
+    Spin(20);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], CVRDCommonBase::LoadText(text::kFactorOutOfRange));
+
+    dialog->Edit(SetupEdit::Factor).setText(QStringLiteral("1"));
+    dialog->Edit(SetupEdit::Level).setText(QStringLiteral("three"));
+    trigger.setCurrentIndex(trigger.findData(0));
+    EXPECT_FALSE(dialog->Edit(SetupEdit::Level).isEnabled());
+    dialog->OkButton().click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(sensor->channel(0).triggerKind, 0);
+    EXPECT_EQ(sensor->channel(0).zeroOffset, zeroed) << "the offset as the zero set it, not as shown";
 }
 
 TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)

@@ -50,6 +50,10 @@ const char* DeliveryName(Delivery delivery)
 Measurement::Measurement(const devicelink::MeasureSetupBlock& block, Delivery delivery, bool fast)
     : block_(block), delivery_(delivery), fast_(fast), triggered_(block.kind == devicelink::kind::kTriggered)
 {
+    // A block holds every channel at each sample: with channels at different rates it would hand
+    // the slower ones samples they never took.
+    if (block.kind == devicelink::kind::kTimedPerChannel && delivery_ == Delivery::Block)
+        delivery_ = Delivery::Sets;
     for (int c = 0; c < kChannelCount; ++c) {
         if (block.enabled[c] != 1)
             continue;
@@ -91,14 +95,23 @@ bool Measurement::NextTick(Tick& tick) const
             best = std::min(best, next_[c] * intervalUs_[c]);
     if (best == std::numeric_limits<int64_t>::max())
         return false;
-    tick = Tick{double(best) / 1e6, 0, 0};
+    tick = Tick{};
+    tick.time = double(best) / 1e6;
     for (int c = 0; c < kChannelCount; ++c)
         if ((enabled_ >> c & 1) && (block_.count <= 0 || taken_[c] < block_.count)
             && next_[c] * intervalUs_[c] == best) {
             tick.channels |= 1u << c;
-            tick.stamp = StampOf(c, next_[c]);
+            tick.stamps[c] = StampOf(c, next_[c]);
         }
     return true;
+}
+
+int64_t Measurement::Tick::Stamp() const
+{
+    for (int c = 0; c < kChannelCount; ++c)
+        if (channels >> c & 1)
+            return stamps[c];
+    return 0;
 }
 
 double Measurement::NextDue() const
@@ -160,7 +173,7 @@ void Measurement::Take(const Tick& tick, const ChannelReader& read, std::vector<
     switch (delivery_) {
     case Delivery::Block: {
         std::vector<uint32_t> payload(devicelink::kReadReplyWords, 0);
-        payload[0] = uint32_t(tick.stamp);
+        payload[0] = uint32_t(tick.Stamp());
         for (int c = 0; c < kChannelCount; ++c)
             for (size_t k = 0; k < words[c].size() && k < 8; ++k)
                 payload[1 + 8 * c + k] = words[c][k];
@@ -172,7 +185,7 @@ void Measurement::Take(const Tick& tick, const ChannelReader& read, std::vector<
             if (!(tick.channels >> c & 1))
                 continue;
             std::vector<uint32_t> payload(devicelink::kChannelBlockWords, 0);
-            payload[0] = uint32_t(tick.stamp);
+            payload[0] = uint32_t(tick.stamps[c]);
             payload[1] = uint32_t(c);
             std::copy_n(words[c].begin(), std::min<size_t>(words[c].size(), 128), payload.begin() + 2);
             out.push_back(Frame(devicelink::code::kChannelBlock, payload));
@@ -196,7 +209,7 @@ void Measurement::Take(const Tick& tick, const ChannelReader& read, std::vector<
             const size_t n = std::max<size_t>(1, std::min<size_t>(block_.entries[c], 8));
             for (size_t k = 0; k < n; ++k) {
                 bulkValues_[c].push_back(k < words[c].size() ? words[c][k] : 0);
-                bulkTimes_[c].push_back(uint32_t(tick.stamp));
+                bulkTimes_[c].push_back(uint32_t(tick.stamps[c]));
             }
             if (bulkValues_[c].size() + n > kBulkWordsPerFrame)
                 FlushBulk(out);

@@ -32,11 +32,14 @@ struct OutFrame {
 using ChannelReader = std::function<std::vector<uint32_t>(int, double, size_t)>;
 
 // Kind 2 (and any kind not listed): every enabled channel at the block's interval. Kind 17: each
-// channel at its own interval. Kind 64: channels are polled at the interval and a sample of all
+// channel at its own interval, so its samples go out in a shape that names the channel's own
+// samples: sets (whose times the host counts at each channel's interval) where the scenario asks
+// for blocks, which carry every channel at every sample. Kind 64: channels are polled at the interval and a sample of all
 // enabled channels is taken whenever the first word of a channel named in the trigger word's low
 // byte changes (every enabled channel when it names none). A count of 0 runs until stopped.
 // A sample's time stamp is its true time since the start (index x interval), in microseconds, or
-// in whole milliseconds when the interval is above 9999 microseconds.
+// in whole milliseconds when the interval is above 9999 microseconds; each channel's by its own
+// interval.
 class Measurement {
 public:
     Measurement(const devicelink::MeasureSetupBlock& block, Delivery delivery, bool fast);
@@ -53,8 +56,9 @@ public:
 private:
     struct Tick {
         double time = 0.0;
-        int64_t stamp = 0;
+        int64_t stamps[devicelink::kChannelCount] = {};
         uint32_t channels = 0;  // bit c: channel c takes a sample
+        int64_t Stamp() const;  // of the first channel taking a sample
     };
     bool NextTick(Tick& tick) const;
     void Take(const Tick& tick, const ChannelReader& read, std::vector<OutFrame>& out);

@@ -37,6 +37,7 @@ void PrintHelp()
         "  --fast                   timed measurements with a count run as fast as possible\n"
         "  --delivery SHAPE         data replies: block (0x1000000C), sets (0x12220002),\n"
         "                           bulk (0x10000010) or channel (0x12220001); default block\n"
+        "                           (runs with a rate per channel send sets instead of blocks)\n"
         "  --firmware-version N     firmware date number reported (default 20130913)\n"
         "  --firmware-out FILE      write an accepted firmware image to FILE\n"
         "  -v                       log connections, commands, writes and faults to stderr\n"

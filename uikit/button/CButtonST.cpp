@@ -220,10 +220,32 @@ void CButtonST::paintEvent(QPaintEvent*)
     if (flatFocus_ && hasFocus() && showFocusRect_) {
         if (text().isEmpty() && isEnabled())
             DrawPicture(painter, kSlotFocus);
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setPen(QPen(palette().color(QPalette::WindowText), focusLineWidth_, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1));
     }
+}
+
+void ShowKeyboardFocus(CButtonST& button)
+{
+    button.SetFlatFocus(true, false);
+    button.SetShowFocusRect(true);
+    button.SetFocusLineWidth(2);
+    button.setFocusPolicy(Qt::TabFocus);
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    button.setPalette(palette);
+}
+
+bool PressOnEnter(const QWidget& dialog, const QKeyEvent& event, QAbstractButton& ok)
+{
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    auto* focused = qobject_cast<QAbstractButton*>(dialog.focusWidget());
+    QAbstractButton& pressed = focused && focused->isEnabled() ? *focused : ok;
+    if (pressed.isEnabled())
+        pressed.click();
+    return true;
 }
 
 void CButtonST::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
@@ -59,6 +60,8 @@ public:
     int GetCheck() const { return isChecked() ? 1 : 0; }
     void SetFlatFocus(bool on, bool repaint = true);
     void SetShowFocusRect(bool on) { showFocusRect_ = on; }
+    // The focus rectangle's line width in pixels (1 unless set).
+    void SetFocusLineWidth(int width) { focusLineWidth_ = width; }
     // The caption in its own font (none: the button's font, centred and word-wrapped in the whole
     // button in colour slot 1), format flags, rectangle (relative to the button) and colour.
     void SetCaption(const QString& text, const QFont* font, int format, int left, int top, int right, int bottom,
@@ -99,6 +102,7 @@ private:
     uint32_t colours_[kColourCount] = {};
     bool drawWithKey_ = false;
     bool flatFocus_ = false;
+    int focusLineWidth_ = 1;
     bool showFocusRect_ = true;
     bool plainWhenBare_ = false;
     std::optional<QFont> captionFont_;
@@ -106,5 +110,12 @@ private:
     uint32_t captionColour_ = 0;
     int captionFormat_ = 0;
 };
+
+// A dialog's button reached with Tab: a white dotted mark, drawn on any skin, shows that it has
+// the focus; a tap presses it without taking the focus from where the user left it.
+void ShowKeyboardFocus(CButtonST& button);
+// Enter or Return in a dialog with an OK: the button that has the focus is pressed, any other
+// place presses `ok`. True when the key was taken.
+bool PressOnEnter(const QWidget& dialog, const QKeyEvent& event, QAbstractButton& ok);
 
 }  // namespace uikit

@@ -427,10 +427,25 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
         const double lo = r.lo + (r.hi - r.lo) * xo;
         const double hi = r.lo + (r.hi - r.lo) * (xo + xs);
         painter.setPen(ColorFromRef(axesColour_));
-        painter.drawText(QRect(QPoint(left - 50, h - 37), QPoint(left + 50 - 1, h - 3)), Qt::AlignCenter,
-                         FromLatin(FormatTickLabel(lo, current)));
-        painter.drawText(QRect(QPoint(width_ - 50, h - 37), QPoint(width_ - 1, h - 3)), Qt::AlignCenter,
-                         FromLatin(FormatTickLabel(hi, current)));
+        // Each label's box is widened to its text and kept inside the drawing, so that a long
+        // run's end ("209715.200") is read whole rather than cut at the edge.
+        const QFontMetrics metrics(smallFont_);
+        const auto drawLabel = [&](const QString& text, int boxLeft, int boxRight) {
+            const int grow = std::max(0, metrics.horizontalAdvance(text) + 4 - (boxRight - boxLeft));
+            boxLeft -= grow / 2;
+            boxRight += grow - grow / 2;
+            if (boxRight > width_) {
+                boxLeft -= boxRight - width_;
+                boxRight = width_;
+            }
+            if (boxLeft < 0) {
+                boxRight -= boxLeft;
+                boxLeft = 0;
+            }
+            painter.drawText(QRect(QPoint(boxLeft, h - 37), QPoint(boxRight - 1, h - 3)), Qt::AlignCenter, text);
+        };
+        drawLabel(FromLatin(FormatTickLabel(lo, current)), left - 50, left + 50);
+        drawLabel(FromLatin(FormatTickLabel(hi, current)), width_ - 50, width_);
     }
 
     int row = 0;

@@ -57,7 +57,8 @@ char* AppendFixed(char* out, float value, int decimals)
         const double scaled = std::fabs(v) * kPowersOfTen[decimals];
         if (scaled < kExactLimit) {
             const int64_t digits = int64_t(std::nearbyint(scaled));
-            if (std::signbit(v))
+            // As the sensor's format: a value that rounds to zero has no sign.
+            if (std::signbit(v) && digits != 0)
                 *out++ = '-';
             const int64_t power = kIntPowersOfTen[decimals];
             out = std::to_chars(out, out + kMaxNumberLength, digits / power).ptr;

@@ -263,12 +263,18 @@ bool MeasureController::BeforeSetupDialog()
     return true;
 }
 
-void MeasureController::AfterSetupDialog(bool accepted)
+std::u16string MeasureController::AfterSetupDialog(bool accepted)
 {
-    if (!accepted || !IsIdle())
-        return;
-    PlanRates();
+    project::DataSetRecord* record = CurrentRun();
+    if (!accepted || !IsIdle() || !record)
+        return {};
+    const PlanRequest asked = RequestOf(*record);
+    bool takesPart[project::kChannelCount] = {};
+    for (int c = 0; c < project::kChannelCount; ++c)
+        takesPart[c] = PlanChannelOf(*record, c).takesPart;
+    PlanInto(*record);
     RefreshRunView(true);
+    return PlanNotice(asked, *record, takesPart, [this](int id) { return host_.Text(id); });
 }
 
 void MeasureController::AfterSensorSetup(bool accepted)

@@ -89,7 +89,8 @@ public:
     void PlanRates();
     // Button 1055: the plan before the dialog and, after OK, again with the chart and view.
     bool BeforeSetupDialog();
-    void AfterSetupDialog(bool accepted);
+    // Plans the accepted set-up; what the plan had to bound of it, for the user (empty: nothing).
+    std::u16string AfterSetupDialog(bool accepted);
     // The sensor set-up dialog ended: after OK every connected channel's set-up is repeated and
     // the plan and the chart follow the sensors' new settings.
     void AfterSensorSetup(bool accepted);

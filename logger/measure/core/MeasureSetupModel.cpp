@@ -61,7 +61,9 @@ void MeasureSetupModel::Load(const project::DataSetRecord& record, const int32_t
     v.rate = Number(std::max(record.rate, 1));
     v.rateUnit = kRateHertz;
     const int32_t length = std::max(record.length, 0);
-    if (v.mode == project::kRunTimed && length > 60) {
+    // Minutes only where they say the length exactly: a run cut to fit its store (209715 s) must
+    // not read as 3495 minutes, which is another length.
+    if (v.mode == project::kRunTimed && length > 60 && length % 60 == 0) {
         v.length = Number(length / 60);
         v.lengthUnit = kLengthMinutes;
     } else {

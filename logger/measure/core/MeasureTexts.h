@@ -38,6 +38,10 @@ inline constexpr int kChannelRateOutOfRange = 2831;
 inline constexpr int kLengthOutOfRange = 2832;
 inline constexpr int kRepeatOutOfRange = 2833;
 inline constexpr int kMarkerOutOfRange = 2834;
+// What the rate plan bounded of a set-up; the numbers follow each text.
+inline constexpr int kLengthCut = 2835;
+inline constexpr int kChannelRateLowered = 2836;
+inline constexpr int kRateLowered = 2837;
 // The set-up dialog's per-channel switch.
 inline constexpr int kPerChannelRates = 3140;
 

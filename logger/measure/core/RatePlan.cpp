@@ -5,6 +5,7 @@
 
 #include "devicelink/catalogue/SensorCatalogue.h"
 #include "devicelink/protocol/Vocabulary.h"
+#include "logger/measure/core/MeasureTexts.h"
 #include "logger/project/ExperimentRecords.h"
 
 namespace measure {
@@ -171,6 +172,45 @@ int32_t ModeOf(const project::DataSetRecord& record)
 int32_t RepeatsOf(const project::DataSetRecord& record)
 {
     return std::clamp(record.stopCount, 1, kMaxRepeat);
+}
+
+PlanRequest RequestOf(const project::DataSetRecord& record)
+{
+    PlanRequest asked;
+    asked.rate = record.rate;
+    asked.length = record.length;
+    asked.perChannelRates = record.perChannelRates;
+    std::copy(std::begin(record.channelRate), std::end(record.channelRate), std::begin(asked.channelRate));
+    return asked;
+}
+
+std::u16string PlanNotice(const PlanRequest& asked, const project::DataSetRecord& planned,
+                          const bool (&takesPart)[project::kChannelCount],
+                          const std::function<std::u16string(int)>& text)
+{
+    std::u16string notice;
+    // Each line: its text, then what it tells ("...: 209715 s").
+    const auto line = [&](int id, const std::u16string& what) {
+        const std::u16string said = text(id) + u" " + what;
+        notice += notice.empty() ? said : u"\n" + said;
+    };
+    const auto number = [](int64_t value) {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    if (asked.length > 0 && planned.length < asked.length)
+        line(text::kLengthCut, number(planned.length) + u" s");
+    if (planned.perChannelRates == 1) {
+        for (int c = 0; c < project::kChannelCount; ++c) {
+            const int32_t wanted = asked.perChannelRates == 1 ? asked.channelRate[c] : asked.rate;
+            if (takesPart[c] && planned.channelRate[c] < wanted)
+                line(text::kChannelRateLowered,
+                     std::u16string(1, char16_t(u'A' + c)) + u" " + number(planned.channelRate[c]) + u" Hz");
+        }
+    } else if (planned.mode == project::kRunTimed && planned.rate < asked.rate) {
+        line(text::kRateLowered, number(planned.rate) + u" Hz");
+    }
+    return notice;
 }
 
 PlanOutcome PlanRates(project::DataSetRecord& record, const PlanChannel (&channels)[project::kChannelCount])

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "logger/project/ExperimentRecords.h"
 
@@ -51,6 +53,22 @@ int32_t ModeOf(const project::DataSetRecord& record);
 // How many lengths a run records: the repeat count of the record within 1..100; 1 for a run
 // that goes on until stopped, which the plan caps like a single length.
 int32_t RepeatsOf(const project::DataSetRecord& record);
+
+// What a user asked of a run before the plan bounded it.
+struct PlanRequest {
+    int32_t rate = 0;
+    int32_t length = 0;
+    int32_t perChannelRates = 0;
+    int32_t channelRate[project::kChannelCount] = {};
+};
+PlanRequest RequestOf(const project::DataSetRecord& record);
+
+// What the plan changed of the request that the user must know, one line each (empty when
+// nothing): a length cut to fit the store, and rates brought down to a sensor's maximum
+// (a rate the 100-microsecond grid moves up is not told). `takesPart` are the channels planned.
+std::u16string PlanNotice(const PlanRequest& asked, const project::DataSetRecord& planned,
+                          const bool (&takesPart)[project::kChannelCount],
+                          const std::function<std::u16string(int)>& text);
 
 // Plans the record's rates, length and counts for the channels that take part, and the
 // high-speed flags of their copies. With no channel taking part only the special-sensor flags

@@ -64,6 +64,18 @@ NoteRect NoteEditModel::OkRect() const
     return kind_ == NoteKind::ChartNote ? NoteRect{200, 0, 70, 35} : NoteRect{300, 0, 70, 35};
 }
 
+NoteRect NoteEditModel::RoomRect() const
+{
+    return kind_ == NoteKind::Record ? NoteRect{390, 0, 400, 35} : NoteRect{};
+}
+
+size_t NoteEditModel::RoomLeft(std::u16string_view editorText) const
+{
+    const size_t used = ToStoredText(editorText).size();
+    const size_t capacity = TextCapacity();
+    return used >= capacity ? 0 : capacity - used;
+}
+
 char16_t* NoteEditModel::TextField() const
 {
     return note_ ? note_->text : chartNote_ ? chartNote_->text : nullptr;

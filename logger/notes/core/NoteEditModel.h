@@ -14,6 +14,9 @@ namespace notes {
 
 enum class NoteKind { None, Record, ChartNote };
 
+// The language text before the number of characters a note can still take.
+inline constexpr int kRoomLeftText = 2841;
+
 struct NoteRect {
     int left = 0;
     int top = 0;
@@ -39,6 +42,9 @@ public:
     bool BoldShown() const { return kind_ == NoteKind::Record; }
     NoteRect CancelRect() const;
     NoteRect OkRect() const;
+    // Where the room left is told: beside the buttons of a note record (a chart note's small
+    // window has no room for it: width 0).
+    NoteRect RoomRect() const;
 
     // What the dialog starts with.
     std::u16string EditorText() const;
@@ -47,6 +53,8 @@ public:
     static int SizeOfIndex(int index) { return 2 * index + 10; }
     bool Bold() const;
 
+    // Characters the target can still take after `editorText` (a line break takes two).
+    size_t RoomLeft(std::u16string_view editorText) const;
     // The longest start of an editor text whose stored form fits the target.
     std::u16string LimitEditorText(std::u16string_view editorText) const;
 

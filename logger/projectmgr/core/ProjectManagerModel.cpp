@@ -1,5 +1,7 @@
 #include "logger/projectmgr/core/ProjectManagerModel.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace projectmgr {
@@ -62,8 +64,15 @@ const project::AnalysisSettings* ProjectManagerModel::Analysis(const ItemKey& ke
     return const_cast<ProjectManagerModel*>(this)->Analysis(key);
 }
 
+bool ProjectManagerModel::IsBlankLabel(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; });
+}
+
 bool ProjectManagerModel::ApplyLabel(const ItemKey& key, std::u16string_view text)
 {
+    if (IsBlankLabel(text))
+        return false;
     project::ProjectRecord& head = project_.Record();
     switch (key.kind) {
     case ItemKind::Project:

@@ -32,8 +32,11 @@ public:
 
     // A label committed in the tree, written into the record the item names: the project title
     // (64 units), any other title or name (32 units), cut without splitting a character. False
-    // when the item names nothing now (a set deleted meanwhile) or keeps its text (a graph).
+    // when the item names nothing now (a set deleted meanwhile) or keeps its text (a graph), and
+    // when the text is blank (IsBlankLabel): the item keeps its name rather than become a blank row.
     bool ApplyLabel(const ItemKey& key, std::u16string_view text);
+    // Empty, or nothing but spaces and tabs.
+    static bool IsBlankLabel(std::u16string_view text);
     // The note an item edits: the project's for the project and its note, a data set's for the
     // set and its note, an analysis set's for the set and its note; null for graphs.
     project::NoteRecord* NoteOf(const ItemKey& key);

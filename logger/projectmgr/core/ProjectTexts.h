@@ -43,6 +43,7 @@ int OperationTextId(Operation operation);
 int ReasonTextId(project::ProjectResult result);
 // "There is no recorded data set yet": the commands that need data say it as their only text.
 inline constexpr int kTextNothingRecorded = 2984;
+inline constexpr int kTextEmptyName = 2842;
 
 // Start-up of the working copy: what the root window tells the user. The first text of a box;
 // the second is the path (backup, folder) where there is one. 0 for Ready without a backup.

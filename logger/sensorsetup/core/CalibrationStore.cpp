@@ -148,6 +148,8 @@ PointsCheck CalibrationStore::Check(int channel) const
         for (int32_t j = i + 1; j < n; ++j) {
             if (p.raw[i] == p.raw[j])
                 return PointsCheck::SameReading;
+            if (p.reference[i] == p.reference[j])
+                return PointsCheck::SameReference;
         }
     }
     return PointsCheck::Storable;

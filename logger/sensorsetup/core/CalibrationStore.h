@@ -32,7 +32,8 @@ struct ChannelPoints {
 enum class PointsCheck {
     Storable,
     NoPoints,     // nothing to store: a channel without points keeps its calibration
-    SameReading,  // two points with one raw value give no line
+    SameReading,    // two points with one raw value give no line
+    SameReference,  // two points that name one value give no line either (it would read flat)
 };
 
 enum class StoreOutcome {

@@ -1,10 +1,12 @@
 #include "logger/sensorsetup/core/SensorSetupModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "devicelink/catalogue/SensorValueFormat.h"
 #include "devicelink/sensor/SensorMemoryLayout.h"
 #include "logger/monitor/core/MonitorTextRules.h"
+#include "logger/sensorsetup/core/SetupTexts.h"
 #include "platform/LittleEndian.h"
 #include "platform/Text.h"
 
@@ -47,9 +49,9 @@ float& EditValue(ChannelSettings& settings, int edit)
 
 // A typed text counts only when it differs from the value shown: a value read back from its
 // six-digit text would lose the digits beyond.
-bool ReadTyped(const std::string& text, float shown, float& value)
+bool ReadTyped(const std::string& text, float shown, const std::string& shownText, float& value)
 {
-    if (text == sensorsetup::FormatEditNumber(shown)) {
+    if (text == shownText) {
         value = shown;
         return true;
     }
@@ -233,7 +235,44 @@ void SensorSetupModel::ResetEditTexts(int channel)
 {
     ChannelSettings& s = settings_[size_t(channel)];
     for (int e = 0; e < kSetupEditCount; ++e)
-        editTexts_[size_t(channel)][size_t(e)] = sensorsetup::FormatEditNumber(EditValue(s, e));
+        editTexts_[size_t(channel)][size_t(e)] = ShownText(channel, SetupEdit(e), EditValue(s, e));
+}
+
+std::string SensorSetupModel::ShownText(int channel, SetupEdit edit, float value) const
+{
+    if (edit != SetupEdit::ZeroOffset || !ValidChannel(channel) || !channels_[size_t(channel)].hasRecord)
+        return sensorsetup::FormatEditNumber(value);
+    // The offset is in the unit the first output is shown in, and needs no more of its digits.
+    const SetupChannel& ch = channels_[size_t(channel)];
+    const int32_t unit = monitor::OutputUnitEntry(ch.record, ch.state, 0);
+    const int32_t digits = unit >= 0 && unit < devicelink::kMaxUnits ? ch.record.units[unit].significantDigits : -1;
+    return sensorsetup::FormatOffsetNumber(value, digits);
+}
+
+bool FactorUsable(float factor)
+{
+    return std::isfinite(factor) && std::fabs(factor) >= kSmallestFactor && std::fabs(factor) <= kLargestFactor;
+}
+
+bool SensorSetupModel::LevelRange(int channel, float& minimum, float& maximum, std::u16string& text) const
+{
+    if (!ValidChannel(channel) || !channels_[size_t(channel)].hasRecord)
+        return false;
+    const devicelink::SensorAccessRecord& record = channels_[size_t(channel)].record;
+    const ChannelSettings& s = settings_[size_t(channel)];
+    if (s.output < 0 || s.output >= devicelink::kMaxOutputs)
+        return false;
+    const int32_t choice = std::clamp(s.range[s.output], 0, devicelink::kMaxUnitChoices - 1);
+    const int32_t unit = record.outputUnits[s.output][choice];
+    if (unit < 1 || unit > devicelink::kMaxUnits)
+        return false;
+    const devicelink::SensorUnitEntry& entry = record.units[unit - 1];
+    if (!(entry.rangeMin < entry.rangeMax))
+        return false;
+    minimum = entry.rangeMin;
+    maximum = entry.rangeMax;
+    text = sensorsetup::RangeText(entry);
+    return true;
 }
 
 std::optional<BadEntry> SensorSetupModel::ApplyEdits()
@@ -242,10 +281,22 @@ std::optional<BadEntry> SensorSetupModel::ApplyEdits()
         if (!channels_[size_t(c)].connected)
             continue;
         ChannelSettings read = settings_[size_t(c)];
+        const bool levelOn = sensorsetup::LevelApplies(read.triggerKind);
         for (int e = 0; e < kSetupEditCount; ++e) {
-            if (!ReadTyped(editTexts_[size_t(c)][size_t(e)], EditValue(settings_[size_t(c)], e), EditValue(read, e)))
-                return BadEntry{c, e};
+            // A field that is off is not the user's to fill: it keeps its value.
+            if (SetupEdit(e) == SetupEdit::Level && !levelOn)
+                continue;
+            const float shown = EditValue(settings_[size_t(c)], e);
+            if (!ReadTyped(editTexts_[size_t(c)][size_t(e)], shown, ShownText(c, SetupEdit(e), shown), EditValue(read, e)))
+                return BadEntry{c, e, text::kNotANumber, {}};
         }
+        if (!FactorUsable(read.gain))
+            return BadEntry{c, int(SetupEdit::Factor), text::kFactorOutOfRange, {}};
+        float minimum = 0.0f, maximum = 0.0f;
+        std::u16string range;
+        if (levelOn && LevelRange(c, minimum, maximum, range) &&
+            (read.triggerLevel < minimum || read.triggerLevel > maximum))
+            return BadEntry{c, int(SetupEdit::Level), text::kLevelOutOfRange, range};
         settings_[size_t(c)] = read;
     }
     return std::nullopt;
@@ -402,7 +453,7 @@ void SensorSetupModel::MarkZeroed(int channel)
     // OK writes the offset back: it must be the one the zero set, not the one the dialog opened with.
     ChannelSettings& s = settings_[size_t(channel)];
     s.zeroOffset = channels_[size_t(channel)].state.zeroOffset;
-    editTexts_[size_t(channel)][size_t(SetupEdit::ZeroOffset)] = sensorsetup::FormatEditNumber(s.zeroOffset);
+    editTexts_[size_t(channel)][size_t(SetupEdit::ZeroOffset)] = ShownText(channel, SetupEdit::ZeroOffset, s.zeroOffset);
 }
 
 std::optional<BadEntry> SensorSetupModel::ApplyReferences()
@@ -411,8 +462,9 @@ std::optional<BadEntry> SensorSetupModel::ApplyReferences()
         const ChannelPoints& p = store_.Points(c);
         for (int row = 0; row < p.count; ++row) {
             float value = 0.0f;
-            if (!ReadTyped(referenceTexts_[size_t(c)][size_t(row)], p.reference[row], value))
-                return BadEntry{c, row};
+            if (!ReadTyped(referenceTexts_[size_t(c)][size_t(row)], p.reference[row],
+                           sensorsetup::FormatEditNumber(p.reference[row]), value))
+                return BadEntry{c, row, text::kNotANumber, {}};
             store_.SetReference(c, row, value);
         }
     }

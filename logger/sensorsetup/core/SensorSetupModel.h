@@ -44,11 +44,19 @@ struct ChannelSettings {
     float triggerLevel = 0.0f;
 };
 
-// The channel and the edit (or calibration row) whose text is no number.
+// The channel and the edit (or calibration row) whose text is refused, and why.
 struct BadEntry {
     int channel = -1;
-    int field = 0;  // a SetupEdit in mode 0, a row in mode 1
+    int field = 0;   // a SetupEdit in mode 0, a row in mode 1
+    int reason = 0;  // the notice's text id
+    std::u16string detail;  // what the notice names after its text (a level's range)
 };
+
+// A correction factor a reading can be multiplied by and still mean something: 0 would read 0
+// for ever, 1e30 only the number's tail.
+inline constexpr float kSmallestFactor = 0.0001f;
+inline constexpr float kLargestFactor = 10000.0f;
+bool FactorUsable(float factor);
 
 // What OK in mode 1 stores, channel by channel.
 struct CalibrationPlan {
@@ -98,8 +106,13 @@ public:
     // Mode 0: the float edits as typed; kept per channel until OK.
     const std::string& EditText(SetupEdit edit) const;
     void SetEditText(SetupEdit edit, std::string text);
-    // Reads every connected channel's edits into its settings; the first that is no number.
+    // Reads every connected channel's edits into its settings; the first that is refused: no
+    // number, a factor outside FactorUsable, a level outside the range its sensor reads in. A
+    // level whose field is off (no level trigger) is not read.
     std::optional<BadEntry> ApplyEdits();
+    // The range the trigger level of a channel compares with: that of its chosen output's unit;
+    // false when the catalogue gives none.
+    bool LevelRange(int channel, float& minimum, float& maximum, std::u16string& text) const;
     // The settings of every connected channel, for WriteSettings.
     std::array<std::optional<ChannelSettings>, devicelink::kChannelStateCount> SettingsToWrite() const;
     static void WriteSettings(SetupSensor& sensor,
@@ -141,6 +154,8 @@ private:
     ChannelSettings& CurrentSettings();
     // Where the edits of a channel start: its values as the dialog shows numbers.
     void ResetEditTexts(int channel);
+    // An edit's value as its field shows it (the offset in its unit's digits).
+    std::string ShownText(int channel, SetupEdit edit, float value) const;
 
     SetupMode mode_;
     int current_ = -1;

@@ -152,6 +152,18 @@ std::string FormatEditNumber(float value)
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatOffsetNumber(float value, int32_t digits)
+{
+    if (digits < 1 || digits > 6 || !std::isfinite(value))
+        return FormatEditNumber(value);
+    std::string text = platform::FormatFixed(value, digits);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
 bool ParseEditNumber(std::string_view text, float& value)
 {
     double parsed = 0.0;

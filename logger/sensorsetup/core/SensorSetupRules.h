@@ -51,6 +51,10 @@ int32_t GateModeForRange(int32_t range, int32_t mode);
 
 // The float edits: six significant digits, the C locale ("0.5", "12", "1.23457e+06").
 std::string FormatEditNumber(float value);
+// An offset as its field shows it: with `digits` decimals (the unit's, 1..6) and no trailing
+// zeros, so that a zero's offset reads from its start ("-0.03", not "...97955"); any other
+// `digits` as FormatEditNumber. Never "-0".
+std::string FormatOffsetNumber(float value, int32_t digits);
 // A number in the C locale that is finite and fits a float ("nan", "inf", "1e40" and
 // anything that is no number give false).
 bool ParseEditNumber(std::string_view text, float& value);

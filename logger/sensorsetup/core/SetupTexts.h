@@ -33,5 +33,8 @@ inline constexpr int kAmplitudeOutOfRange = 3068;
 inline constexpr int kZeroNotSet = 3069;
 inline constexpr int kCalibrationNotCleared = 3070;
 inline constexpr int kGeneratorUnreachable = 3071;
+inline constexpr int kFactorOutOfRange = 2838;
+inline constexpr int kLevelOutOfRange = 2839;   // the level's range follows
+inline constexpr int kSameReference = 2840;
 
 }  // namespace sensorsetup::text

@@ -16,9 +16,10 @@ endfunction()
 # a second time over the USB code path, as `usb.<case>` with the label usb: the USB library's
 # stand-in (tools/usbstandin) is preloaded and carries the traffic to the simulated logger, and
 # the test main then chooses CORVIK_TRANSPORT=usb. Not under the sanitizers, whose runtime must
-# come first in the process.
+# come first in the process. SERIAL: the cases run alone, for those that pace a bus against the
+# wall clock and would read a machine busy with other tests as a slow host.
 function(corvik_add_usb_run)
-  cmake_parse_arguments(U "" "TARGET;FILTER" "" ${ARGN})
+  cmake_parse_arguments(U "SERIAL" "TARGET;FILTER" "" ${ARGN})
   if(CORVIK_SANITIZE OR CORVIK_TSAN OR NOT TARGET corvik_usb_standin)
     return()
   endif()
@@ -27,7 +28,8 @@ function(corvik_add_usb_run)
     TEST_PREFIX "usb."
     TEST_FILTER "${U_FILTER}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS usb ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:corvik_usb_standin>")
+    PROPERTIES TIMEOUT 300 LABELS usb RUN_SERIAL ${U_SERIAL}
+               ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:corvik_usb_standin>")
 endfunction()
 
 # corvik_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark program under tools/bench,

@@ -13,6 +13,7 @@
 #include "logger/shell/core/ShellTexts.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/UsbStandIn.h"
+#include "uikit/resources/ResourceModule.h"
 
 #include <QRegularExpression>
 #include <QElapsedTimer>
@@ -587,15 +588,21 @@ TEST_F(Faults, ALoggerWhoseStreamCannotBeSetUpIsToldSoNotThatThereIsNone)
 {
     if (!corviktest::OverUsbStandIn())
         GTEST_SKIP() << "the logger's USB set-up fails only over the USB library's stand-in (ctest -L usb)";
+    // No program runs in this process, so the texts come from the language module itself.
+    uikit::ResourceModule language(QString::fromStdString((data / uikit::kLanguageModuleName).string()));
+    const std::string streamSetup = language.String(shell::kTextLoggerStreamSetup, 256).toStdString();
+    const std::string noLogger = language.String(shell::kTextNoLogger, 256).toStdString();
+    ASSERT_FALSE(streamSetup.empty());
+    ASSERT_FALSE(noLogger.empty());
     // A logger whose interface has no setting with the stream's endpoint.
     ::setenv("CORVIK_USB_STANDIN_FAULTS", "no-iso-alt", 1);
     Process program(PLOVEX_LOGGER_PATH, data);
     ::unsetenv("CORVIK_USB_STANDIN_FAULTS");
     // The notice waits for its OK; a logout ends it as the start failure it is.
-    ASSERT_TRUE(program.WaitForOutput(Text(shell::kTextLoggerStreamSetup).toStdString(), 20000)) << program.output;
+    ASSERT_TRUE(program.WaitForOutput(streamSetup, 20000)) << program.output;
     program.Terminate();
-    EXPECT_EQ(program.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed);
-    EXPECT_EQ(program.output.find(Text(shell::kTextNoLogger).toStdString()), std::string::npos) << program.output;
+    EXPECT_EQ(program.WaitForExit(10000), shell::CVRDMainAppDlg::kExitStartFailed) << program.output;
+    EXPECT_EQ(program.output.find(noLogger), std::string::npos) << program.output;
 }
 
 }  // namespace

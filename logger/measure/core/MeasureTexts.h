@@ -29,6 +29,10 @@ inline constexpr int kRunNotSaved = 2826;
 inline constexpr int kProjectNotWritten = 2827;
 inline constexpr int kProjectNotRead = 2828;
 inline constexpr int kStopRunFirst = 2829;
+// What a triggered run waits for.
+inline constexpr int kWaitingForTrigger = 3008;
+inline constexpr int kChannelWord = 3009;
+inline constexpr int kGateBlocked = 3013;      // then unblocked, then either, in trigger-kind order
 // The set-up dialog's checks.
 inline constexpr int kRateOutOfRange = 2830;
 inline constexpr int kChannelRateOutOfRange = 2831;

@@ -7,8 +7,6 @@ namespace measure::text {
 inline constexpr int kNone = 0;
 
 inline constexpr int kRunTitlePrefix = 2041;
-inline constexpr int kNewRunRefused = 2086;
-inline constexpr int kFourRunsExist = 2087;
 inline constexpr int kLastRunDeleted = 2089;
 inline constexpr int kMillisecondUnit = 2095;
 inline constexpr int kTimeAxis = 2104;
@@ -29,6 +27,9 @@ inline constexpr int kRunNotSaved = 2826;
 inline constexpr int kProjectNotWritten = 2827;
 inline constexpr int kProjectNotRead = 2828;
 inline constexpr int kStopRunFirst = 2829;
+// A new run refused; the analysis screen's refusals of a new analysis set keep their own texts.
+inline constexpr int kNewRunRefused = 3016;
+inline constexpr int kFourRunsExist = 3017;
 // What a triggered run waits for.
 inline constexpr int kWaitingForTrigger = 3008;
 inline constexpr int kChannelWord = 3009;

@@ -112,8 +112,11 @@ TEST_P(TimedMeasurement, LandsTheExpectedSamples)
     ASSERT_TRUE(WaitUntil([&] { return r.Count(0) >= count; }, 5000)) << "got " << r.Count(0);
     EXPECT_EQ(r.Count(0), count);
     EXPECT_TRUE(r.event.Wait(1000));
+    // The ramp follows the simulator's clock, so the run starts wherever it has got to by then and
+    // climbs 1/16 degC counts by 0.32 a sample.
+    EXPECT_GE(r.values[0][0], 160u);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(r.values[0][size_t(i)], uint32_t(std::lround((10.0 + 0.02 * i) * 16))) << "sample " << i;
+        EXPECT_NEAR(double(r.values[0][size_t(i)]), double(r.values[0][0]) + 0.32 * i, 1.0) << "sample " << i;
     // Times in milliseconds (the interval is above 9999 us), as every shape carries or implies them.
     EXPECT_EQ(r.times[0][size_t(count - 1)], (count - 1) * 20);
     EXPECT_EQ(DevStop(), 1);

@@ -126,7 +126,7 @@ TEST_F(SimDeviceTest, TimeStampsFollowTheTruePeriodInEveryShapeThatCarriesThem)
 TEST_F(SimDeviceTest, PerChannelIntervalsAndTriggeredSampling)
 {
     Plug(0, "temperature");
-    Plug(1, "photogate pulses period=0.1 width=0.045 high=1 offset=0");
+    Plug(1, "gate pulses period=0.1 width=0.045 high=1 offset=0");
     device_->SetDelivery(Delivery::Bulk);
     auto b = OneChannel(0, 0x48, 128, 2, 1);
     b.kind = devicelink::kind::kTimedPerChannel;

@@ -48,7 +48,7 @@ TEST_F(DriverAgainstDevsim, HelloOnceAndStatusFollowsPlugAndPull)
     EXPECT_EQ(DevGetDriverState(), 1);
 
     EXPECT_EQ(DevPollStatusWord(), 0x00010001);
-    sim_.Command("plug 2 photogate");
+    sim_.Command("plug 2 gate");
     EXPECT_TRUE(WaitUntil([] { return DevPollStatusWord() == 0x00050005; }, 2000));
     sim_.Command("pull 0");
     EXPECT_TRUE(WaitUntil([] { return DevPollStatusWord() == 0x00040004; }, 2000));
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TimedMeasurement,
 TEST_F(DriverAgainstDevsim, StreamPacketsReachTheConsumer)
 {
     // A gate opening and closing every 10 ms: the jumps are what a gap-mode stream records.
-    ASSERT_TRUE(sim_.Plug(1, "photogate pulses period=0.02 width=0.01 high=1 offset=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate pulses period=0.02 width=0.01 high=1 offset=0"));
     BoundRequest r(0x10000);
     StopOnExit stop;
     r.request.block.kind = devicelink::kind::kStreamGap;

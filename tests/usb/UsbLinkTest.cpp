@@ -225,7 +225,7 @@ protected:
 
 TEST_F(UsbStream, BadLostAndRepeatedPacketsCostOnlyThemselves)
 {
-    ASSERT_TRUE(sim_.Plug(1, "photogate pulses period=0.02 width=0.01 high=1 offset=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate pulses period=0.02 width=0.01 high=1 offset=0"));
     Open();
     BoundRequest r(0x10000);
     StopOnExit stop;
@@ -246,7 +246,7 @@ TEST_F(UsbStream, BadLostAndRepeatedPacketsCostOnlyThemselves)
 
 TEST_F(UsbStream, ATriggeredStreamKeepsElevenPointsUntilTheFirstJump)
 {
-    ASSERT_TRUE(sim_.Plug(1, "photogate constant value=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate constant value=0"));
     Open();
     BoundRequest r(0x10000);
     StopOnExit stop;

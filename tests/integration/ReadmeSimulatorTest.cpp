@@ -1,6 +1,6 @@
-// What the README tells a user to type to the simulated logger works as written: every command
-// line option it names starts the program, and every console command it shows is taken, the
-// plugged sensor identified as the measurement program would.
+// What the README and the user guide tell a user to type to the simulated logger works as
+// written: every command line option the README names starts the program, and every console
+// command either shows is taken, the plugged sensor identified as the measurement program would.
 #include "tests/support/DevsimFixture.h"
 #include "tests/support/SensorDetection.h"
 #include "tests/support/TestCatalogue.h"
@@ -21,15 +21,17 @@ namespace {
 
 using corviktest::WaitUntil;
 
-// The code spans of the README's section on the simulated logger, up to its first subsection.
-std::vector<std::string> ReadmeSimulatorSpans()
+// The code spans of a document's section on the simulated logger, up to its next heading.
+std::vector<std::string> SimulatorSpans(const char* file = "README.md", const char* heading = "## The simulated logger")
 {
-    std::ifstream in(std::string(CORVIK_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::string(CORVIK_SOURCE_DIR) + "/" + file);
     std::stringstream text;
     text << in.rdbuf();
     const std::string all = text.str();
-    const size_t start = all.find("## The simulated logger");
-    const size_t end = all.find("\n###", start);
+    const size_t start = all.find(heading);
+    if (start == std::string::npos)
+        return {};
+    const size_t end = all.find("\n#", start + 1);
     const std::string section = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::vector<std::string> spans;
     const std::regex span("`([^`\\n]+)`");
@@ -49,7 +51,7 @@ bool IsConsoleCommand(const std::string& span)
 TEST(ReadmeSimulator, EveryOptionItNamesStartsTheProgram)
 {
     std::vector<std::vector<std::string>> runs = {{"--scenario", std::string(CORVIK_SOURCE_DIR) + "/resources/devsim/classroom.ini"}};
-    for (const std::string& span : ReadmeSimulatorSpans()) {
+    for (const std::string& span : SimulatorSpans()) {
         if (span.rfind("-", 0) != 0)
             continue;
         std::istringstream words(span);
@@ -77,24 +79,21 @@ TEST(ReadmeSimulator, EveryOptionItNamesStartsTheProgram)
     EXPECT_EQ(std::system((std::string(CORVIK_DEVSIM_PROGRAM) + " --help >/dev/null").c_str()), 0);
 }
 
-TEST(ReadmeSimulator, EveryConsoleCommandItShowsIsTakenAndThePluggedSensorIdentified)
+// Runs `commands` in order on a fresh simulated logger of `scenario` (a file of resources/devsim,
+// empty for none) with the program's sensor object beside it: each must be taken, and each
+// plugged sensor identified.
+void RunConsoleCommands(const std::vector<std::string>& commands, const std::string& scenario)
 {
-    std::vector<std::string> commands;
-    for (const std::string& span : ReadmeSimulatorSpans()) {
-        if (IsConsoleCommand(span))
-            commands.push_back(span);
-    }
-    ASSERT_GE(commands.size(), 10u);
-    ASSERT_EQ(commands.front().rfind("plug ", 0), 0u);
-
-    devsim::testing::InProcessDevsim sim;
+    std::string error;
+    const auto devsim = devsim::testing::ScenarioDevsim(scenario, error);
+    ASSERT_TRUE(devsim) << error;
+    devsim::testing::InProcessDevsim& sim = *devsim;
     std::mutex mutex;
     std::vector<std::string> log;
     sim.Server().SetLogger([&](const std::string& line) {
         std::lock_guard lock(mutex);
         log.push_back(line);
     });
-    std::string error;
     ASSERT_TRUE(sim.Start(error)) << error;
     sim.PointDriverHere();
     auto sensor = std::make_unique<devicelink::CNI2CSensor>();
@@ -137,6 +136,23 @@ TEST(ReadmeSimulator, EveryConsoleCommandItShowsIsTakenAndThePluggedSensorIdenti
     sensor.reset();
     sim.Command("quit");
     sim.Stop();
+}
+
+TEST(ReadmeSimulator, EveryConsoleCommandItShowsIsTakenAndThePluggedSensorIdentified)
+{
+    std::vector<std::string> readme = SimulatorSpans();
+    std::erase_if(readme, [](const std::string& span) { return !IsConsoleCommand(span); });
+    ASSERT_GE(readme.size(), 10u);
+    ASSERT_EQ(readme.front().rfind("plug ", 0), 0u);
+    {
+        SCOPED_TRACE("README.md");
+        RunConsoleCommands(readme, "");
+    }
+    std::vector<std::string> guide = SimulatorSpans("docs/USER_GUIDE.md", "## Trying it without a logger");
+    std::erase_if(guide, [](const std::string& span) { return !IsConsoleCommand(span); });
+    ASSERT_GE(guide.size(), 7u);
+    SCOPED_TRACE("docs/USER_GUIDE.md");
+    RunConsoleCommands(guide, "classroom.ini");
 }
 
 }  // namespace

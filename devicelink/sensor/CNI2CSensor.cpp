@@ -94,6 +94,8 @@ int32_t CNI2CSensor::PollSensorState()
         if (status.present && !status.ready)
             result = kPollNotReady;
     }
+    if (result == kPollNoChange)
+        sensorsLookedFor_.store(true, std::memory_order_release);
     return result;
 }
 

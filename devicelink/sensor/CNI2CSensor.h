@@ -264,6 +264,9 @@ public:
     void RequestDetectionAbort() { detectionAbort_.store(true, std::memory_order_release); }
     void ClearDetectionAbort() { detectionAbort_.store(false, std::memory_order_release); }
     bool DetectionAbortRequested() const { return detectionAbort_.load(std::memory_order_acquire); }
+    // False until the sensors on the logger have first been looked for: a poll found no channel
+    // to examine, or a detection ended. Until then "no sensor" is not known yet. Any thread.
+    bool SensorsLookedFor() const { return sensorsLookedFor_.load(std::memory_order_acquire); }
 
 private:
     // One addressed register read on the one-shot request, with a finite wait; false when no
@@ -280,6 +283,7 @@ private:
 
     SensorSearchTable searchTable_{};
     std::atomic<bool> detectionAbort_{false};
+    std::atomic<bool> sensorsLookedFor_{false};
     // ---- end of the detection block.
 };
 

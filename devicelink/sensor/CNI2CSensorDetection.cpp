@@ -216,6 +216,7 @@ int32_t CNI2CSensor::DetectSensors(std::u16string& text)
         if (adcOffsetFlags_[c] == 1 && !aborted)
             MeasureAdcOffset(c);
     }
+    sensorsLookedFor_.store(true, std::memory_order_release);
     // An abandoned detection leaves the channel it was on unidentified (it stays present, so the
     // next poll does not start over at once) and the channels after it as the last poll found them.
     if (aborted)

@@ -81,6 +81,9 @@ constexpr uint32_t kPageColour = 0xFFFFFF;
 constexpr uint32_t kChartBackground = 0xF0F0F0;
 constexpr uint32_t kClockBackground = 0x000000;
 constexpr uint32_t kClockColour = 0x00FFFF;
+// The notice of a run waiting for its trigger (COLORREF, as every colour of the screen).
+constexpr uint32_t kWaitColour = 0x1482E6;
+constexpr int kWaitPadding = 16;
 constexpr uint32_t kCaptionOnColour = 0xFFFFFF;
 // The run clock, under the wall clock in the right-hand header.
 constexpr int kRunClockLeft = 670, kRunClockTop = 65, kRunClockRight = 780, kRunClockBottom = 95;
@@ -547,6 +550,7 @@ void CMeasurmentDlg::paintEvent(QPaintEvent*)
     DrawPanels(p);
     if (const QImage* picture = chart_.GetMemoryDC())
         p.drawImage(chartRect_.topLeft(), *picture);
+    DrawTriggerWait(p);
     DrawRunClock(p);
     DrawClock(p);
     controller_->OnPainted();
@@ -602,6 +606,27 @@ QRect CMeasurmentDlg::RunClockRect(int width)
         right = std::min(right, WidePlateRect(width).left() - kRunClockPlateGap);
     const int left = right - (kRunClockRight - kRunClockLeft);
     return uikit::RectFromEdges(left, kRunClockTop, right, kRunClockBottom);
+}
+
+void CMeasurmentDlg::DrawTriggerWait(QPainter& p)
+{
+    const QString text = FromU16(controller_->TriggerWaitText());
+    if (text.isEmpty())
+        return;
+    // On a plate of its own in the upper middle of the empty chart, where the run will be drawn.
+    const QFontMetrics metrics(largeFont_);
+    const int plateWidth = std::min(metrics.horizontalAdvance(text) + 2 * kWaitPadding, chartRect_.width() - 16);
+    const int plateHeight = metrics.height() + kWaitPadding;
+    const QRect plate(chartRect_.left() + (chartRect_.width() - plateWidth) / 2,
+                      chartRect_.top() + chartRect_.height() / 4, plateWidth, plateHeight);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(uikit::ColorFromRef(kWaitColour), 2));
+    p.setBrush(uikit::ColorFromRef(kPageColour));
+    p.drawRoundedRect(plate, 8, 8);
+    p.restore();
+    DrawTextInRect(p, metrics.elidedText(text, Qt::ElideRight, plateWidth - kWaitPadding), plate.left(), plate.top(),
+                   plate.right() + 1, plate.bottom() + 1, &largeFont_, kWaitColour, uikit::kFormatCentredLine);
 }
 
 void CMeasurmentDlg::DrawRunClock(QPainter& p)

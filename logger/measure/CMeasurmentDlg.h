@@ -131,6 +131,7 @@ private:
     void OnSensorSetup();
     int Present(int type, const QString& first, const QString& second);
     void DrawPanels(QPainter& painter);
+    void DrawTriggerWait(QPainter& painter);
     void DrawRunClock(QPainter& painter);
 
     shell::MessagePresenter present_;

@@ -129,6 +129,7 @@ void CSensorDlg::LoadSkin()
     CreateFont(&stripFont_, 30, kFace, 0, kFontQuality);
     noSensorText_ = LoadText(text::kNoSensorConnected);
     notStartedText_ = LoadText(text::kMonitorNotStarted);
+    lookingText_ = LoadText(text::kLookingForSensors);
 }
 
 void CSensorDlg::CreateButtons()
@@ -308,6 +309,8 @@ void CSensorDlg::paintEvent(QPaintEvent*)
         const SlotMap& slotMap = monitor_->Pass().Slots();
         for (int k = 0; k < slotMap.count; ++k)
             DrawPanel(p, k, slotMap.channel[size_t(k)], x0);
+    } else if (monitor_->LookingForSensors()) {
+        DrawNotice(p, lookingText_, x0);
     } else if (monitor_->State() == MonitorState::WaitingForSensor && monitor_->BlinkOn()) {
         DrawNotice(p, noSensorText_, x0);
     } else if (monitor_->State() == MonitorState::NotStarted) {

@@ -101,6 +101,7 @@ private:
     QFont stripFont_;
     QString noSensorText_;
     QString notStartedText_;
+    QString lookingText_;
     QPoint pressPoint_;
     bool fileSaving_ = false;
 };

@@ -29,6 +29,15 @@ struct WriteFault {
     int64_t room = 0;     // bytes still written before the fault strikes
 };
 
+thread_local int t_lastFailure = 0;
+
+// Keeps errno as the reason of the failure the caller is about to report; returns false for it.
+bool Failed()
+{
+    t_lastFailure = errno;
+    return false;
+}
+
 WriteFault& Fault()
 {
     static WriteFault fault;
@@ -58,6 +67,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0)
     do {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        Failed();
     return fd;
 }
 
@@ -139,7 +150,7 @@ bool File::CreateTempBeside(const std::string& path)
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0)
-        return false;
+        return Failed();
     path_ = name.data();
     return true;
 }
@@ -147,8 +158,10 @@ bool File::CreateTempBeside(const std::string& path)
 int64_t File::Length() const
 {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        Failed();
         return -1;
+    }
     return int64_t(st.st_size);
 }
 
@@ -163,6 +176,7 @@ int64_t File::ReadAt(int64_t offset, void* buffer, size_t size) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            Failed();
             return -1;
         }
         if (n == 0)
@@ -189,28 +203,30 @@ bool File::WriteAt(int64_t offset, const void* buffer, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Failed();
         }
-        if (n == 0)
-            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return Failed();
+        }
         done += size_t(n);
     }
-    return allowed == size;
+    return allowed == size || Failed();
 }
 
 bool File::Truncate(int64_t length)
 {
-    return fd_ >= 0 && ::ftruncate(fd_, off_t(length)) == 0;
+    return fd_ >= 0 && (::ftruncate(fd_, off_t(length)) == 0 || Failed());
 }
 
 bool File::Sync()
 {
-    return fd_ >= 0 && ::fsync(fd_) == 0;
+    return fd_ >= 0 && (::fsync(fd_) == 0 || Failed());
 }
 
 bool File::SetMode(unsigned mode)
 {
-    return fd_ >= 0 && ::fchmod(fd_, mode_t(mode)) == 0;
+    return fd_ >= 0 && (::fchmod(fd_, mode_t(mode)) == 0 || Failed());
 }
 
 bool File::Close()
@@ -219,7 +235,7 @@ bool File::Close()
         return true;
     const int result = ::close(fd_);
     fd_ = -1;
-    return result == 0;
+    return result == 0 || Failed();
 }
 
 void SetWriteFault(int errorNumber, const std::string& folder, int64_t room)
@@ -230,6 +246,16 @@ void SetWriteFault(int errorNumber, const std::string& folder, int64_t room)
     fault.room = std::max<int64_t>(room, 0);
     fault.folder = folder.empty() || folder.back() == '/' ? folder : folder + '/';
     fault.set.store(errorNumber != 0, std::memory_order_release);
+}
+
+int LastFailure()
+{
+    return t_lastFailure;
+}
+
+void ClearLastFailure()
+{
+    t_lastFailure = 0;
 }
 
 bool FileExists(const std::string& path)
@@ -317,7 +343,7 @@ bool ReplacingFile::Commit()
         return false;
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         failed_ = true;
-        return false;
+        return Failed();
     }
     temp_.clear();
     SyncFolderOf(target_);

@@ -48,6 +48,12 @@ private:
 
 bool FileExists(const std::string& path);
 
+// The system's error number (errno) of the last call of this file layer that failed on this
+// thread, 0 when none did since ClearLastFailure: what a screen names as the reason a save or a
+// load failed.
+int LastFailure();
+void ClearLastFailure();
+
 // A failing disk, for trying what the program does about one: while `errorNumber` is not 0 (say
 // ENOSPC), every write of this file layer to a file under `folder` (to any file when it is empty)
 // fails with it. `room` bytes are written first, as on a nearly full disk: the write that passes

@@ -233,6 +233,7 @@ ProjectFile::ProjectFile(ExperimentBlock& block, SampleArrays& samples, const st
 
 ProjectResult ProjectFile::NewProject(std::u16string_view title, const ProjectTime& time)
 {
+    fileio::ClearLastFailure();
     ProjectRecord& record = *record_;
     std::memset(&record, 0, sizeof record);
     platform::CopyToFullField(record.title, title);
@@ -263,6 +264,7 @@ ProjectResult ProjectFile::NewProject(std::u16string_view title, const ProjectTi
 
 ProjectResult ProjectFile::SaveProjectFile(const std::string& path, SaveMode mode)
 {
+    fileio::ClearLastFailure();
     const bool working = path == workingPath_;
     // While another set is visited, the held one's record in the live block describes samples
     // that only the memory has: a head written now would pair it with its old stored copy.
@@ -287,6 +289,8 @@ ProjectResult ProjectFile::WriteProjectFile(const std::string& path, SaveMode mo
         // left alone.
         if (fileio::FileExists(path) || !file.CreateNew(path))
             return ProjectResult::OpenFailed;
+        // The failed open only said that the file was not there yet.
+        fileio::ClearLastFailure();
         created = true;
     }
     const int64_t length = file.Length();
@@ -370,6 +374,7 @@ ProjectResult ProjectFile::WriteProjectFile(const std::string& path, SaveMode mo
 
 ProjectResult ProjectFile::LoadProjectFile(const std::string& path)
 {
+    fileio::ClearLastFailure();
     if (held_ && path == workingPath_)
         return LoadWhileHolding(path);
     File file;
@@ -478,6 +483,7 @@ ProjectResult ProjectFile::LoadProject()
 
 ProjectResult ProjectFile::CheckProjectFile(const std::string& path)
 {
+    fileio::ClearLastFailure();
     File file;
     if (!file.OpenRead(path))
         return ProjectResult::OpenFailed;
@@ -490,6 +496,7 @@ ProjectResult ProjectFile::CheckProjectFile(const std::string& path)
 
 ProjectResult ProjectFile::OpenProject(const std::string& chosenPath)
 {
+    fileio::ClearLastFailure();
     const ProjectResult check = CheckProjectFile(chosenPath);
     if (check != ProjectResult::Ok)
         return check;
@@ -502,6 +509,7 @@ ProjectResult ProjectFile::OpenProject(const std::string& chosenPath)
 
 ProjectResult ProjectFile::SaveProjectAs(const std::string& chosenPath, SetsOutOfReach outOfReach)
 {
+    fileio::ClearLastFailure();
     if (!AnyRunInUse(block_))
         return ProjectResult::NothingToSave;
 

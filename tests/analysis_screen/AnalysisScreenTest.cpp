@@ -44,8 +44,10 @@ TEST_F(AnalysisScreen, TheRecordingIsTheSimulatedLoggersRun)
         EXPECT_FLOAT_EQ(s.times.front(), 0.0f);
         EXPECT_NEAR(s.times.back(), float(kSamples - 1) / screentest::kRate, 1e-3);
     }
-    // The temperature ramps up at 3 degrees a second from 20.
-    EXPECT_NEAR(run.series[0].values.front(), 20.0f, 0.5f);
+    // The temperature ramps up at 3 degrees a second from 20 at the plug, which came a moment
+    // before the run.
+    EXPECT_GE(run.series[0].values.front(), 19.9f);
+    EXPECT_LT(run.series[0].values.front(), 26.0f);
     EXPECT_NEAR(run.series[0].values.back() - run.series[0].values.front(), 3.0f * 1.99f, 0.3f);
 }
 

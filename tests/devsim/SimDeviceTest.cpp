@@ -126,7 +126,7 @@ TEST_F(SimDeviceTest, TimeStampsFollowTheTruePeriodInEveryShapeThatCarriesThem)
 TEST_F(SimDeviceTest, PerChannelIntervalsAndTriggeredSampling)
 {
     Plug(0, "temperature");
-    Plug(1, "photogate pulses period=0.1 width=0.045 high=1 offset=0");
+    Plug(1, "gate pulses period=0.1 width=0.045 high=1 offset=0");
     device_->SetDelivery(Delivery::Bulk);
     auto b = OneChannel(0, 0x48, 128, 2, 1);
     b.kind = devicelink::kind::kTimedPerChannel;
@@ -163,6 +163,42 @@ TEST_F(SimDeviceTest, PerChannelIntervalsAndTriggeredSampling)
     }
     EXPECT_EQ(values, (std::vector<uint32_t>{0, 1, 0}));
     EXPECT_EQ(stamps, (std::vector<uint32_t>{50, 100, 150}));
+}
+
+// What a sensor measures follows the device's clock, not the start of a run: a single reading
+// just before a run (a trigger test, the monitor) and the run's first sample agree.
+TEST_F(SimDeviceTest, SignalsFollowTheDevicesClockNotTheRunsStart)
+{
+    Plug(0, "temperature ramp start=10 slope=1");
+    device_->SetDelivery(Delivery::Bulk);
+    const auto b = Timed(3, 100000);
+    const auto readAt = [&](double now) {
+        std::vector<OutFrame> out;
+        device_->HandleCommand(code::kReadSamples, Words(b), now, out);
+        return out.size() == 1 ? PayloadOf(out[0].bytes)[1] : 0u;
+    };
+    const uint32_t atStart = readAt(0.0);
+    const uint32_t atFive = readAt(5.0);
+    EXPECT_NE(atFive, atStart);
+    std::vector<OutFrame> out;
+    device_->HandleCommand(code::kStartMeasure, Words(b), 5.0, out);
+    std::vector<OutFrame> frames;
+    for (int i = 0; i < 100 && device_->Measuring(); ++i)
+        device_->Advance(5.0, frames);
+    ASSERT_FALSE(frames.empty());
+    const auto p = PayloadOf(frames[0].bytes);
+    ASSERT_GE(p[1], 1u);
+    EXPECT_EQ(p[2], atFive);
+
+    // A signal given later starts from its own beginning then, as a sensor plugged then would.
+    double clock = 7.0;
+    device_->SetClock([&clock] { return clock; });
+    SignalSpec ramp;
+    std::string error;
+    ASSERT_TRUE(ParseSignal("ramp start=10 slope=1", ramp, error)) << error;
+    ASSERT_TRUE(device_->SetSignal(0, ramp));
+    EXPECT_EQ(readAt(7.0), atStart);
+    device_->SetClock(nullptr);
 }
 
 TEST_F(SimDeviceTest, FastTriggeredRunWithoutATriggerWaitsForRealTime)

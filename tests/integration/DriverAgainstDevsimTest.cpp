@@ -48,7 +48,7 @@ TEST_F(DriverAgainstDevsim, HelloOnceAndStatusFollowsPlugAndPull)
     EXPECT_EQ(DevGetDriverState(), 1);
 
     EXPECT_EQ(DevPollStatusWord(), 0x00010001);
-    sim_.Command("plug 2 photogate");
+    sim_.Command("plug 2 gate");
     EXPECT_TRUE(WaitUntil([] { return DevPollStatusWord() == 0x00050005; }, 2000));
     sim_.Command("pull 0");
     EXPECT_TRUE(WaitUntil([] { return DevPollStatusWord() == 0x00040004; }, 2000));
@@ -112,8 +112,11 @@ TEST_P(TimedMeasurement, LandsTheExpectedSamples)
     ASSERT_TRUE(WaitUntil([&] { return r.Count(0) >= count; }, 5000)) << "got " << r.Count(0);
     EXPECT_EQ(r.Count(0), count);
     EXPECT_TRUE(r.event.Wait(1000));
+    // The ramp follows the simulator's clock, so the run starts wherever it has got to by then and
+    // climbs 1/16 degC counts by 0.32 a sample.
+    EXPECT_GE(r.values[0][0], 160u);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(r.values[0][size_t(i)], uint32_t(std::lround((10.0 + 0.02 * i) * 16))) << "sample " << i;
+        EXPECT_NEAR(double(r.values[0][size_t(i)]), double(r.values[0][0]) + 0.32 * i, 1.0) << "sample " << i;
     // Times in milliseconds (the interval is above 9999 us), as every shape carries or implies them.
     EXPECT_EQ(r.times[0][size_t(count - 1)], (count - 1) * 20);
     EXPECT_EQ(DevStop(), 1);
@@ -126,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TimedMeasurement,
 TEST_F(DriverAgainstDevsim, StreamPacketsReachTheConsumer)
 {
     // A gate opening and closing every 10 ms: the jumps are what a gap-mode stream records.
-    ASSERT_TRUE(sim_.Plug(1, "photogate pulses period=0.02 width=0.01 high=1 offset=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate pulses period=0.02 width=0.01 high=1 offset=0"));
     BoundRequest r(0x10000);
     StopOnExit stop;
     r.request.block.kind = devicelink::kind::kStreamGap;

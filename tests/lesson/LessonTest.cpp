@@ -15,6 +15,7 @@
 #include "logger/sensorsetup/CSensorSetup1Dlg.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 
 namespace lesson {
@@ -158,7 +159,10 @@ TEST_F(Lesson, FromTheFirstSensorToTheReport)
     Click(CAnalyzeDlg::kAddSet);
     const QString oscillation = Analyse({120, 480}, {780, 250}, [&] { Click(CAnalyzeDlg::kOscillation); });
     EXPECT_TRUE(oscillation.contains(QStringLiteral("f (oscillation) : 2.000"))) << oscillation.toStdString();
-    EXPECT_TRUE(Flat(oscillation).contains(QStringLiteral("damping):0.200"))) << oscillation.toStdString();
+    // The oscillation decays at 0.2/s from whenever its signal was set.
+    const QRegularExpressionMatch damping = QRegularExpression(QStringLiteral("damping\\):([0-9.]+)")).match(Flat(oscillation));
+    ASSERT_TRUE(damping.hasMatch()) << oscillation.toStdString();
+    EXPECT_NEAR(damping.captured(1).toDouble(), 0.2, 0.002) << oscillation.toStdString();
     Click(CAnalyzeDlg::kAddSet);
     const QString integral = Analyse({160, 520}, {780, 300}, [&] {
         ASSERT_TRUE(Answer("analysis::CIntegralDlg", [&] { Click(CAnalyzeDlg::kIntegral); },

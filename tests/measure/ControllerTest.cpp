@@ -517,12 +517,15 @@ TEST_F(ControllerTest, TriggerReadsOnlyItsChannelsAndFires)
     SwitchOn({0, 1});
     controller->Start();
     ASSERT_EQ(controller->State(), RunState::TriggerWait);
+    // The screen says what the run waits for: the channel and the level, until it fires.
+    EXPECT_EQ(controller->TriggerWaitText().rfind(u"#3008: #3009 B \u2265 50", 0), 0u);
     api.replies.push_back({10});
     controller->OnTimer(MeasureController::kTriggerTimer);
     EXPECT_EQ(controller->State(), RunState::TriggerWait);
     api.replies.push_back({60});
     controller->OnTimer(MeasureController::kTriggerTimer);
     EXPECT_EQ(controller->State(), RunState::Acquiring);
+    EXPECT_TRUE(controller->TriggerWaitText().empty());
     EXPECT_EQ(host.timers.count(MeasureController::kTriggerTimer), 0u);
     int reads[4] = {};
     for (const corviktest::Submitted& s : api.submitted) {
@@ -541,6 +544,7 @@ TEST_F(ControllerTest, PhotogateTriggerFiresOnAStepBetweenReads)
     SwitchOn({0});
     controller->Start();
     ASSERT_EQ(host.timers.at(MeasureController::kTriggerTimer), 5);
+    EXPECT_EQ(controller->TriggerWaitText(), u"#3008: #3009 A, #3015");
     for (uint32_t word : {2000u, 1800u, 1200u}) {
         api.replies.push_back({word});
         controller->OnTimer(MeasureController::kTriggerTimer);

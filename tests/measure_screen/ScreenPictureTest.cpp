@@ -47,6 +47,18 @@ TEST_F(MeasureScreenPicture, ALiveRunOfFourSensors)
     Button(CMeasurmentDlg::kStart).click();
     ASSERT_TRUE(Controller().IsIdle());
 
+    // A run that waits for a level its sensor never reaches says so over the empty chart.
+    sensor->channel(0).triggerKind = devicelink::kTriggerRisingLevel;
+    sensor->channel(0).triggerLevel = 90.0f;
+    Button(CMeasurmentDlg::kStart).click();
+    ASSERT_EQ(Controller().State(), measure::RunState::TriggerWait);
+    Spin(50);
+    Save(*screen, QStringLiteral("measure_screen_trigger_wait.png"),
+         QSize(CMeasurmentDlg::kWidth, CMeasurmentDlg::kHeight));
+    Button(CMeasurmentDlg::kStart).click();
+    ASSERT_TRUE(Controller().IsIdle());
+    sensor->channel(0).triggerKind = devicelink::kTriggerNone;
+
     // The set-up dialog on that set, and its note.
     int32_t maxRates[4] = {};
     for (int c = 0; c < 4; ++c)

@@ -211,6 +211,14 @@ TEST_F(MonitorScreen, WithoutASensorTheSetupButtonsAreOffAndTheStripBlinks)
     EXPECT_FALSE(monitor->SetupButton().isEnabled());
     EXPECT_FALSE(monitor->CalibrationButton().isEnabled());
 
+    // Until the first poll has looked, the strip says so, steadily, rather than "no sensor".
+    EXPECT_TRUE(monitor->Monitor().LookingForSensors());
+    ASSERT_TRUE(SpinUntil([&] { return !monitor->Monitor().BlinkOn(); }, 1000));
+    EXPECT_GT(StripPixels(monitor->grab().toImage()), 200);
+    SavePicture("monitor_looking_for_sensors.png");
+    EXPECT_EQ(sensor->PollSensorState(), devicelink::kPollNoChange);
+    EXPECT_FALSE(monitor->Monitor().LookingForSensors());
+
     // The strip is drawn on the page itself, and only the timer flips it: painting twice shows
     // the same phase.
     ASSERT_TRUE(SpinUntil([&] { return monitor->Monitor().BlinkOn(); }, 1000));

@@ -11,6 +11,7 @@
 
 #include "logger/project/FileIo.h"
 #include "logger/project/ProjectFile.h"
+#include "logger/project/ProjectResultText.h"
 #include "tests/support/ProjectTestSupport.h"
 
 using namespace project;
@@ -562,6 +563,27 @@ TEST_F(ProjectFileTest, AHeldRunIsStillWrittenWhenTheWorkingCopyIsOutOfReach)
     EXPECT_EQ(otherBlock->records[0].inUse, 0) << "the set memory did not hold is left out";
     ASSERT_NE(otherBlock->records[1].inUse, 0);
     ExpectSamples(*otherSamples, 1, {400});
+}
+
+// A failed save names the system's reason, each by its own text; an error the program has no
+// words for keeps the general one, and a failure the file layer did not see names none.
+TEST_F(ProjectFileTest, AFailedSaveIsToldByTheSystemsReason)
+{
+    RecordAndSave(0, {100});
+    TempFolder other;
+    EXPECT_EQ(project.SaveProjectAs(other.File("missing/x.vrd")), ProjectResult::IoError);
+    EXPECT_EQ(ProjectResultTextId(ProjectResult::IoError), 3005);
+    for (const auto& [error, text] : std::vector<std::pair<int, int>>{{EACCES, 3003}, {EROFS, 3004}, {ENOSPC, 3006}, {EIO, 2983}}) {
+        fileio::SetWriteFault(error, other.Path().string());
+        EXPECT_EQ(project.SaveProjectAs(other.File("x.vrd")), ProjectResult::IoError) << error;
+        EXPECT_EQ(fileio::LastFailure(), error);
+        EXPECT_EQ(ProjectResultTextId(ProjectResult::IoError), text) << error;
+    }
+    fileio::SetWriteFault(0);
+    EXPECT_EQ(project.SaveProjectAs(other.File("x.vrd")), ProjectResult::Ok);
+    EXPECT_EQ(ProjectResultTextId(ProjectResult::OpenFailed), 2981);
+    EXPECT_EQ(ProjectResultTextId(ProjectResult::OpenFailed, EROFS), 3004);
+    EXPECT_EQ(ProjectResultTextId(ProjectResult::NotAProject, ENOSPC), 2982);
 }
 
 }  // namespace

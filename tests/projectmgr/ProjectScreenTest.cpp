@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "logger/project/ProjectResultText.h"
 #include "logger/projectmgr/core/ProjectTexts.h"
 #include "ProjectScreenTestSupport.h"
 #include "uikit/button/CButtonST.h"
@@ -272,7 +273,8 @@ TEST_F(ProjectScreenTest, FailedProjectOperationsAreToldWithWhatAndWhy)
     screen->RunCommand(Dlg::kSave);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, Text(OperationTextId(Operation::Save)));
-    EXPECT_EQ(shown[0].second, Text(ReasonTextId(ProjectResult::IoError)));
+    EXPECT_EQ(shown[0].second, Text(project::ProjectResultTextId(ProjectResult::IoError, ENOENT)))
+        << "the reason the system gave, not a full disk";
 }
 
 TEST_F(ProjectScreenTest, PaintingNeverAsksTheLogger)

@@ -1,9 +1,11 @@
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "logger/project/ProjectResultText.h"
 #include "logger/projectmgr/core/ProjectManagerModel.h"
 #include "logger/projectmgr/core/ProjectTexts.h"
 #include "ProjectMgrTestSupport.h"
@@ -222,6 +224,8 @@ TEST(ProjectTextsTest, EveryIdIsInTheLanguageSource)
         used.push_back(OperationTextId(op));
     for (int r = 1; r <= 6; ++r)
         used.push_back(ReasonTextId(ProjectResult(r)));
+    for (int error : {EACCES, EROFS, ENOENT, ENOSPC, EIO})
+        used.push_back(project::ProjectResultTextId(ProjectResult::IoError, error));
     for (int s = 1; s <= 3; ++s)
         used.push_back(WorkingCopyTextId(project::WorkingCopyStatus(s)));
     used.insert(used.end(), {kTextBackupKept, kTextBackupKeptOlderRemoved, kTextUserFolder});

@@ -53,6 +53,19 @@ TEST(EnglishTextsTest, ShownTextFilesHoldNoKorean)
     }
 }
 
+// A recording is a run in every text; "set" alone is an analysis set's word.
+TEST(EnglishTextsTest, ARecordingIsCalledARun)
+{
+    QFile source(SourcePath(QStringLiteral("resources/lang/strings.tsv")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    for (const QByteArray& bytes : source.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(bytes);
+        EXPECT_FALSE(line.contains(QStringLiteral("data set"), Qt::CaseInsensitive)) << line.toStdString();
+        const bool setsAlone = line.contains(QStringLiteral(" sets ")) || line.contains(QStringLiteral(" set cannot"));
+        EXPECT_TRUE(!setsAlone || line.contains(QStringLiteral("analysis set"))) << line.toStdString();
+    }
+}
+
 TEST(EnglishTextsTest, HangulIsRecognised)
 {
     EXPECT_TRUE(HoldsHangul(QStringLiteral("Save 저장")));

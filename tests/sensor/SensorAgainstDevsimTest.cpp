@@ -53,7 +53,7 @@ TEST_F(SensorAgainstDevsim, PollFollowsPlugPullAndLinkLoss)
     sensor_->lastPresence(0) = 1;  // as detection records it
     EXPECT_EQ(sensor_->PollSensorState(), devicelink::kPollNoChange);
 
-    sim_.Command("plug 2 photogate");
+    sim_.Command("plug 2 gate");
     EXPECT_EQ(PollUntil(devicelink::kPollPlugged), devicelink::kPollPlugged);
     EXPECT_EQ(sensor_->statusWord(), 0x00050005);
     sensor_->lastPresence(2) = 1;

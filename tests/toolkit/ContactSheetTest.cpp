@@ -98,7 +98,7 @@ TEST_F(ContactSheetTest, MessageBoxTypesAndButtonStates)
         {QStringLiteral("type 4: sensor removed (1 s)"), GrabReport(1, 0, 4)},
         {QStringLiteral("type 5: check the logger (1 s)"), GrabBox(5)},
         {QStringLiteral("type 6: notice with OK (5 s)"),
-         GrabBox(6, QStringLiteral("The project was saved to the working copy."), QStringLiteral("temp_project.vrd"))},
+         GrabBox(6, CVRDCommonBase::LoadText(2978), CVRDCommonBase::LoadText(3003))},
         {QStringLiteral("type 7: question (5 s, then Cancel)"),
          GrabBox(7, QStringLiteral("Delete run 2?"), QStringLiteral("It cannot be undone."))},
         {QStringLiteral("type 8: OK and Cancel, no text"), GrabBox(8)},

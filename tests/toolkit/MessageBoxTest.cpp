@@ -184,13 +184,30 @@ TEST_F(MessageBoxTest, NothingFoundShowsTheDetectionText)
     EXPECT_TRUE(script_.Done());
 }
 
-TEST_F(MessageBoxTest, AFailedCheckOffersOkAtTheNoticePlace)
+// The buttons of every kind sit in the bottom band of the box, inside it and clear of the
+// picture and the texts; the failed check's OK among them, answered before its time-out.
+TEST_F(MessageBoxTest, EveryKindKeepsItsButtonsBelowPictureAndText)
 {
+    const QRect picture(30, 50, 160, 150);
+    const auto expectBottomBand = [&](CMessageBoxDlg& box) {
+        for (uikit::CButtonST* button : {&box.OkButton(), &box.CancelButton()}) {
+            if (!button->isVisibleTo(&box))
+                continue;
+            const QRect place = button->geometry();
+            EXPECT_TRUE(QRect(0, 0, 500, 300).contains(place)) << "type " << box.Type();
+            EXPECT_FALSE(place.intersects(picture)) << "type " << box.Type();
+            EXPECT_GE(place.top(), 252) << "type " << box.Type();
+        }
+    };
+    for (int type = uikit::kBoxTypeSensorsIdentified; type < uikit::kBoxTypeCount; ++type) {
+        CMessageBoxDlg box(nullptr, type, QStringLiteral("first"), QStringLiteral("second"));
+        expectBottomBand(box);
+    }
     held_.result = -1;
     held_.release.Set();
     script_.When(TypeIs(uikit::kBoxTypeCheckCables), [&] {
         EXPECT_TRUE(Box()->OkButton().isVisible());
-        EXPECT_EQ(Box()->OkButton().geometry(), QRect(105, 90, 78, 30));
+        expectBottomBand(*Box());
         EXPECT_EQ(Box()->BodyText(), CVRDCommonBase::LoadText(2067));
         QTest::mouseClick(&Box()->OkButton(), Qt::LeftButton);
     });
@@ -377,9 +394,11 @@ TEST_F(MessageBoxTest, TheWaitingNoticeWithoutModulesIsPlainEnglishWithAnOkButto
     ASSERT_TRUE(QDir::setCurrent(empty.path()));
     EXPECT_EQ(uikit::RuleOfBoxType(uikit::kBoxTypeWaitingNotice).autoCloseMs, 0);
     QImage picture;
+    QRect ok;
     Script script;
     script.When(TypeIs(uikit::kBoxTypeWaitingNotice), [&] {
         EXPECT_TRUE(Box()->OkButton().isVisible());
+        ok = Box()->OkButton().geometry();
         EXPECT_FALSE(Box()->CancelButton().isVisible());
         EXPECT_EQ(Box()->OkButton().text(), QStringLiteral("OK"));
         EXPECT_TRUE(Box()->OkButton().DrawsPlainPanel());
@@ -397,7 +416,6 @@ TEST_F(MessageBoxTest, TheWaitingNoticeWithoutModulesIsPlainEnglishWithAnOkButto
     QDir::setCurrent(dataDir);
     ASSERT_FALSE(picture.isNull());
     // The OK panel's frame stands out from the plain box.
-    const QRect ok(185, 256, 90, 30);
     EXPECT_NE(picture.pixel(ok.left(), ok.center().y()), picture.pixel(ok.left() - 10, ok.center().y()));
     QDir().mkpath(QStringLiteral(CORVIK_PICTURE_DIR));
     picture.save(QDir(QStringLiteral(CORVIK_PICTURE_DIR)).filePath(QStringLiteral("startup_notice_without_modules.png")));

@@ -282,7 +282,7 @@ protected:
 
 TEST_F(UsbStream, BadLostAndRepeatedPacketsCostOnlyThemselves)
 {
-    ASSERT_TRUE(sim_.Plug(1, "photogate pulses period=0.02 width=0.01 high=1 offset=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate pulses period=0.02 width=0.01 high=1 offset=0"));
     Open();
     BoundRequest r(0x10000);
     StopOnExit stop;
@@ -428,7 +428,7 @@ TEST_F(UsbStream, TheTraceTellsOpenClaimSettingAndEachSecondOfTheStream)
 
 TEST_F(UsbStream, ATriggeredStreamKeepsElevenPointsUntilTheFirstJump)
 {
-    ASSERT_TRUE(sim_.Plug(1, "photogate constant value=0"));
+    ASSERT_TRUE(sim_.Plug(1, "gate constant value=0"));
     Open();
     BoundRequest r(0x10000);
     StopOnExit stop;

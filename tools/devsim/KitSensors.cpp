@@ -335,9 +335,12 @@ std::span<const KitModel> KitModels()
 
 const KitModel* FindKitModel(std::string_view code)
 {
-    // The pressure sensor of the classroom scenarios.
+    // The kit sensors a user names by what they are: the classroom's pressure sensor and the
+    // photogate.
     if (code == "barometer")
         code = "N11";
+    else if (code == "photogate")
+        code = "R7JE";
     for (const KitModel& m : kKit)
         if (code == m.code)
             return &m;

@@ -11,8 +11,9 @@ namespace devsim {
 namespace {
 
 // Plain models for bus-level tests, beside the kit sensors (KitSensors.h). The temperature probe
-// (1/16 degC counts) and the photogate (gate state as one byte) are no kit sensors: no recipe of
-// the catalogue recognises them. The voltage model is the kit's "R75" whose description the
+// (1/16 degC counts) and the bare gate (gate state as one byte) are no kit sensors: no recipe of
+// the catalogue recognises them, and the program says to check the cables. ("photogate" names
+// the kit's photogate.) The voltage model is the kit's "R75" whose description the
 // options can change.
 constexpr SensorModel kModels[] = {
     {"temperature", "temperature probe, -40..125 degC, 1/16 degC per count at register 0 (address 0x48)",
@@ -21,7 +22,7 @@ constexpr SensorModel kModels[] = {
     {"voltage", "voltage, -10..+10 V, the kit's R75 behind the adapter (address 113)",
      "sine amplitude=5 period=10", ChipKind::Adapter, kAdapterAddress,
      {{0, 2, -10.0, 20.0 / 4095.0, false}, {}}, -10.0, 10.0, nullptr, "R75", "Voltage", "R75", 529},
-    {"photogate", "photogate, register 0 is 1 while the beam is blocked (address 0x20)",
+    {"gate", "bare gate, no kit sensor: register 0 is 1 while the beam is blocked (address 0x20)",
      "pulses period=1 width=0.1 high=1 offset=0", ChipKind::Register, 0x20,
      {{0x00, 1, 0.0, 1.0, false}, {}}, 0.0, 1.0, "0F:47", nullptr, nullptr, nullptr, 0},
     {"gps", "GPS receiver, NMEA text streamed at register 0xFF (address 0x42)",

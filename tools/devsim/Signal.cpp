@@ -136,9 +136,10 @@ bool ParseSignal(std::string_view text, SignalSpec& out, std::string& error)
     return true;
 }
 
-double Signal::Value(double t) const
+double Signal::Value(double seconds) const
 {
     const SignalSpec& s = spec_;
+    const double t = seconds - origin_;
     const double w = 2.0 * std::numbers::pi / s.period;
     switch (s.kind) {
     case SignalKind::Constant:

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Signal generators that drive the virtual sensors: a pure function of the device time, so that a
-// measurement taken as fast as possible gives the same samples as one paced in real time.
+// Signal generators that drive the virtual sensors: a pure function of the device's own clock
+// (counted from the signal's origin, when its sensor was plugged or the signal set), so that a
+// measurement taken as fast as possible gives the same samples as one paced in real time, and a
+// reading before a run and the run's first sample lie on one curve.
 namespace devsim {
 
 enum class SignalKind { Constant, Ramp, Sine, Damped, Noise, Steps, Pulses, Nmea };
@@ -37,15 +39,18 @@ const char* SignalKindName(SignalKind kind);
 class Signal {
 public:
     Signal() = default;
-    explicit Signal(const SignalSpec& spec) : spec_(spec) {}
+    explicit Signal(const SignalSpec& spec, double origin = 0.0) : spec_(spec), origin_(origin) {}
 
+    // The value at `seconds` of device time.
     double Value(double seconds) const;
+    double Origin() const { return origin_; }
     const SignalSpec& Spec() const { return spec_; }
     // The NMEA sentences of the whole second that starts at `second` (GGA then RMC, CR LF ended).
     std::string NmeaSentences(int64_t second) const;
 
 private:
     SignalSpec spec_;
+    double origin_ = 0.0;   // device time at which the signal's own time is 0
 };
 
 }  // namespace devsim

@@ -258,9 +258,14 @@ std::string SimDevice::CheckReceivedImage(uint32_t sum, uint32_t size, std::vect
 void SimDevice::Advance(double now, std::vector<OutFrame>& out)
 {
     std::lock_guard lock(mutex_);
+    // A run's ticks count from its start, but what a sensor measures follows the device's own
+    // clock: a reading taken before the run (a trigger test, the monitor) and the run's first
+    // sample lie on one curve.
     if (measurement_) {
-        measurement_->Advance(now - measureStart_,
-                              [this](int c, double t, size_t maxWords) { return ReadForSample(c, t, maxWords); }, out);
+        const double start = measureStart_;
+        measurement_->Advance(now - start,
+                              [this, start](int c, double t, size_t maxWords) { return ReadForSample(c, start + t, maxWords); },
+                              out);
         if (measurement_->Finished()) {
             Log("measurement complete");
             measurement_.reset();
@@ -268,7 +273,9 @@ void SimDevice::Advance(double now, std::vector<OutFrame>& out)
     }
     if (stream_)
         stream_->Advance(now - streamStart_,
-                         [this](int c, double t) { return sensors_[c] ? sensors_[c]->StreamValue(t) : uint16_t(0); },
+                         [this, start = streamStart_](int c, double t) {
+                             return sensors_[c] ? sensors_[c]->StreamValue(start + t) : uint16_t(0);
+                         },
                          out);
 }
 
@@ -290,6 +297,12 @@ void SimDevice::ResetLink()
     stream_.reset();
 }
 
+void SimDevice::SetClock(std::function<double()> clock)
+{
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
 bool SimDevice::Plug(int channel, const SensorSpec& spec, std::string& error)
 {
     if (!ValidChannel(channel)) {
@@ -300,6 +313,7 @@ bool SimDevice::Plug(int channel, const SensorSpec& spec, std::string& error)
     if (!sensor)
         return false;
     std::lock_guard lock(mutex_);
+    sensor->SetSignal(sensor->SignalSource().Spec(), clock_ ? clock_() : 0.0);
     sensors_[channel] = std::move(sensor);
     pulled_[channel].reset();
     Log("plugged " + spec.model + " into channel " + std::to_string(channel));
@@ -336,7 +350,7 @@ bool SimDevice::SetSignal(int channel, const SignalSpec& signal)
     std::lock_guard lock(mutex_);
     if (!sensors_[channel])
         return false;
-    sensors_[channel]->SetSignal(signal);
+    sensors_[channel]->SetSignal(signal, clock_ ? clock_() : 0.0);
     Log("new signal on channel " + std::to_string(channel));
     return true;
 }

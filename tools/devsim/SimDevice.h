@@ -48,6 +48,9 @@ public:
 
     // Log lines for the verbose mode (connections, commands, writes); null for silence.
     void SetLogger(std::function<void(const std::string&)> log);
+    // The device time now, in seconds (the server's clock); a sensor's signal starts when it is
+    // plugged or given a new signal. Without a clock the device time is 0.
+    void SetClock(std::function<double()> clock);
 
     // Answers one host command received at `now` seconds of device time.
     void HandleCommand(uint32_t code, std::span<const uint32_t> payload, double now, std::vector<OutFrame>& out);
@@ -102,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     DeviceOptions options_;
     std::function<void(const std::string&)> log_;
+    std::function<double()> clock_;
     std::unique_ptr<VirtualSensor> sensors_[devicelink::kChannelCount];
     std::unique_ptr<VirtualSensor> pulled_[devicelink::kChannelCount];
     std::optional<Measurement> measurement_;

@@ -36,6 +36,8 @@ constexpr double kCoalesceLimit = 2.0;  // seconds a held frame waits for compan
 SimServer::SimServer(SimDevice& device, ServerOptions options)
     : device_(device), options_(options), start_(std::chrono::steady_clock::now())
 {
+    // The device reads its sensors on this server's clock.
+    device_.SetClock([this] { return Now(); });
     int fds[2];
     if (::pipe(fds) == 0) {
         wakeRead_ = fds[0];
@@ -47,6 +49,7 @@ SimServer::SimServer(SimDevice& device, ServerOptions options)
 
 SimServer::~SimServer()
 {
+    device_.SetClock(nullptr);
     if (connFd_ >= 0)
         ::close(connFd_);
     if (listenFd_ >= 0)

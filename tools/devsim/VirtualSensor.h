@@ -26,8 +26,9 @@ public:
     const std::string& Model() const { return model_; }
     const Signal& SignalSource() const { return *signal_; }
     const Signal* SignalPointer() const { return signal_.get(); }
-    // What the sensor measures from now on (its chips keep reading the same signal object).
-    void SetSignal(const SignalSpec& spec) { *signal_ = Signal(spec); }
+    // What the sensor measures from device time `origin` on (its chips keep reading the same
+    // signal object).
+    void SetSignal(const SignalSpec& spec, double origin) { *signal_ = Signal(spec, origin); }
 
     I2cChip& AddChip(std::unique_ptr<I2cChip> chip);
     // The chip that answers an address, or null (the bus then reads 0xFF).

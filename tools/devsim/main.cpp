@@ -54,6 +54,7 @@ void PrintHelp()
     std::printf("\nKit sensors, by model code:\n");
     for (const devsim::KitModel& m : devsim::KitModels())
         std::printf("  %-16s %s\n", m.code, m.description);
+    std::printf("  %-16s %s\n  %-16s %s\n", "barometer", "the same as N11", "photogate", "the same as R7JE");
     std::printf(
         "  Options of every model: address=N, regs=RR:HEX[,RR:HEX...], memory=HEX (128-byte\n"
         "  memory chip at 0x57, registers 128..255); behind the adapter also code=, name=,\n"

@@ -32,13 +32,16 @@ constexpr int kBodyChars = 256;
 
 constexpr uint32_t kTextColour = 0x140000;
 constexpr uint32_t kListColour = 0x582C2C;
+// Every button sits in the bottom band, below the texts and clear of the picture: an OK drawn
+// over the picture reads as part of it.
 const QRect kOkPlace(185, 256, 90, 30);
 const QRect kCancelPlace(290, 256, 90, 30);
-const QRect kOkNoticePlace(105, 90, 78, 30);
+const QRect kOkAlonePlace(205, 256, 90, 30);   // OK without Cancel: in the middle
 const QRect kPictureArea(30, 50, 160, 150);
 const QRect kSideArea(200, 60, 300, 140);
 const QRect kCallerTextArea(200, 60, 290, 140);
-const QRect kLowerArea(0, 200, 500, 50);
+// Kept off the box's rounded edges: a line as wide as the box reads as cut off.
+const QRect kLowerArea(20, 200, 460, 52);
 // The waiting notice's second text (what was missing and where it was looked for) may run to
 // three lines of folders: a smaller font across the box.
 const QRect kReportArea(12, 196, 476, 56);
@@ -145,12 +148,6 @@ void CMessageBoxDlg::ApplyType()
     case BoxButton::Hidden:
         ok_->hide();
         break;
-    case BoxButton::ShownAtNotice:
-        ok_->setGeometry(kOkNoticePlace);
-        ok_->SetCaption(ok_->text(), &font_, kFormatCentredLine, 0, 0, kOkNoticePlace.width(),
-                        kOkNoticePlace.height(), kTextColour);
-        ok_->show();
-        break;
     case BoxButton::Shown:
         ok_->show();
         break;
@@ -161,6 +158,7 @@ void CMessageBoxDlg::ApplyType()
         cancel_->hide();
     else if (rule.cancel == BoxButton::Shown)
         cancel_->show();
+    ok_->setGeometry(cancel_->isVisibleTo(this) ? kOkPlace : kOkAlonePlace);
     if (rule.runsDetection)
         StartDetection();
     update();

@@ -24,7 +24,7 @@ constexpr std::array<BoxTypeRule, kBoxTypeCount> BuildRules()
     r[kBoxTypeDeviceAttached] = {2, true, 0, B::Hidden, B::Hidden, BoxBody::LanguageText, kTextAttached};
     r[kBoxTypeDeviceRemoved] = {3, true, 0, B::Hidden, B::Hidden, BoxBody::LanguageText, kTextRemoved};
     r[kBoxTypeSensorsIdentified] = {2, false, 1000, B::Hidden, B::Unchanged, BoxBody::ChannelList, kTextIdentified};
-    r[kBoxTypeCheckCables] = {0, false, 5000, B::ShownAtNotice, B::Unchanged, BoxBody::LanguageText, kTextCheckCables};
+    r[kBoxTypeCheckCables] = {0, false, 5000, B::Shown, B::Unchanged, BoxBody::LanguageText, kTextCheckCables};
     r[kBoxTypeNothingDetected] = {3, false, 1000, B::Hidden, B::Unchanged, BoxBody::DetectionText, kTextRemoved};
     r[kBoxTypeCheckLogger] = {0, false, 1000, B::Hidden, B::Hidden, BoxBody::LanguageText, kTextCheckLogger};
     r[kBoxTypeNotice] = {0, false, 5000, B::Shown, B::Hidden, BoxBody::CallerTexts, 0};

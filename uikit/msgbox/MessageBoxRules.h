@@ -11,7 +11,7 @@ class CNI2CSensor;
 // What each message-box type shows and does, apart from any widget.
 namespace uikit {
 
-enum class BoxButton { Hidden, Shown, Unchanged, ShownAtNotice };
+enum class BoxButton { Hidden, Shown, Unchanged };
 enum class BoxBody { LanguageText, ChannelList, DetectionText, CallerTexts, None };
 
 struct BoxTypeRule {

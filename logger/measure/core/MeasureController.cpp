@@ -456,6 +456,7 @@ bool MeasureController::ArmTrigger(const project::DataSetRecord& record)
         }
     }
     trigger_.Arm(channels, gate);
+    triggerText_ = DescribeTrigger(channels);
     return true;
 }
 

@@ -116,6 +116,9 @@ public:
     bool PanelShown(int c) const;
     // The run clock "hh:mm:ss".
     std::u16string ClockText() const;
+    // While the run waits for its trigger, what it waits for ("Waiting for the trigger: channel A
+    // >= 3.00 V"); empty otherwise.
+    std::u16string TriggerWaitText() const;
     void OnPainted() { repaintPending_ = false; }
 
 private:
@@ -153,6 +156,8 @@ private:
     // The newest sample of every channel the run has taken.
     void RefreshValueTexts();
     void ClearValueTexts();
+    // What the armed trigger waits for, one part per watched channel.
+    std::u16string DescribeTrigger(const TriggerWatch::Channel (&channels)[project::kChannelCount]) const;
 
     project::ExperimentBlock& block_;
     project::SampleArrays& samples_;
@@ -173,6 +178,7 @@ private:
     bool photogate_[project::kChannelCount] = {};   // this run's photogate channels
     bool repaintPending_ = false;
     std::u16string valueText_[project::kChannelCount];
+    std::u16string triggerText_;   // set when the trigger is armed
 };
 
 }  // namespace measure

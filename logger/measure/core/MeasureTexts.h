@@ -7,8 +7,6 @@ namespace measure::text {
 inline constexpr int kNone = 0;
 
 inline constexpr int kRunTitlePrefix = 2041;
-inline constexpr int kNewRunRefused = 2086;
-inline constexpr int kFourRunsExist = 2087;
 inline constexpr int kLastRunDeleted = 2089;
 inline constexpr int kMillisecondUnit = 2095;
 inline constexpr int kTimeAxis = 2104;
@@ -32,6 +30,13 @@ inline constexpr int kStopRunFirst = 2829;
 // Recording again over a data set that holds a run.
 inline constexpr int kRecordAgainQuestion = 2901;
 inline constexpr int kRecordAgainWarning = 2902;
+// A new run refused; the analysis screen's refusals of a new analysis set keep their own texts.
+inline constexpr int kNewRunRefused = 3016;
+inline constexpr int kFourRunsExist = 3017;
+// What a triggered run waits for.
+inline constexpr int kWaitingForTrigger = 3008;
+inline constexpr int kChannelWord = 3009;
+inline constexpr int kGateBlocked = 3013;      // then unblocked, then either, in trigger-kind order
 // The set-up dialog's checks.
 inline constexpr int kRateOutOfRange = 2830;
 inline constexpr int kChannelRateOutOfRange = 2831;

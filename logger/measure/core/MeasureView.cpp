@@ -213,6 +213,40 @@ void MeasureController::UpdateValueText(int c, const devicelink::ChannelState& s
     valueText_[c] = std::move(text);
 }
 
+std::u16string MeasureController::DescribeTrigger(const TriggerWatch::Channel (&channels)[project::kChannelCount]) const
+{
+    std::u16string text = host_.Text(text::kWaitingForTrigger);
+    const char16_t* separator = u": ";
+    for (int c = 0; c < project::kChannelCount; ++c) {
+        const TriggerWatch::Channel& ch = channels[c];
+        if (!ch.watched)
+            continue;
+        text += separator;
+        separator = u", ";
+        text += Concat({host_.Text(text::kChannelWord), u" ", std::u16string(1, char16_t(u'A' + c))});
+        if (devicelink::IsGateTrigger(ch.kind)) {
+            text += Concat({u", ", host_.Text(text::kGateBlocked + ch.kind - devicelink::kTriggerGateBlocked)});
+            continue;
+        }
+        // The level in the unit and digits the channel's value is shown in.
+        const devicelink::ChannelState state = sensor_.LiveState(c);
+        const devicelink::SensorAccessRecord* access = sensor_.FindRecord(state);
+        const int32_t unitEntry = access ? UnitEntryOf(*access, state, ch.output) : -1;
+        std::string number;
+        devicelink::FormatSensorValue(ch.level, number, access, unitEntry);
+        text += Concat({ch.kind == devicelink::kTriggerRisingLevel ? u" \u2265 " : u" \u2264 ",
+                        platform::Utf8ToUtf16(number)});
+        if (access)
+            text += Concat({u" ", UnitText(*access, unitEntry)});
+    }
+    return text;
+}
+
+std::u16string MeasureController::TriggerWaitText() const
+{
+    return state_ == RunState::TriggerWait ? triggerText_ : std::u16string();
+}
+
 void MeasureController::RefreshValueTexts()
 {
     for (int c = 0; c < project::kChannelCount; ++c) {

@@ -17,6 +17,12 @@ bool MonitorSensorAdapter::AnyConnected() const
     return sensor && sensor->AnyChannelConnected() == 1;
 }
 
+bool MonitorSensorAdapter::SensorsLookedFor() const
+{
+    const devicelink::CNI2CSensor* sensor = Sensor();
+    return !sensor || sensor->SensorsLookedFor();
+}
+
 bool MonitorSensorAdapter::IsConnected(int channel) const
 {
     return measure::SensorObjectAdapter(Sensor()).IsConnected(channel);

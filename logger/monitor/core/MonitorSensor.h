@@ -19,6 +19,9 @@ public:
     virtual ~MonitorSensor() = default;
 
     virtual bool AnyConnected() const = 0;
+    // False while the sensors on the logger have not been looked for yet (the program has just
+    // started): nothing connected does not mean that nothing is plugged in then.
+    virtual bool SensorsLookedFor() const { return true; }
     virtual bool IsConnected(int channel) const = 0;
     // The live state of a channel 0..3.
     virtual devicelink::ChannelState& State(int channel) = 0;
@@ -48,6 +51,7 @@ public:
     explicit MonitorSensorAdapter(Source source) : source_(std::move(source)) {}
 
     bool AnyConnected() const override;
+    bool SensorsLookedFor() const override;
     bool IsConnected(int channel) const override;
     devicelink::ChannelState& State(int channel) override;
     const devicelink::SensorAccessRecord* FindRecord(int channel) override;

@@ -16,6 +16,7 @@ namespace monitor {
 
 namespace text {
 inline constexpr int kNoSensorConnected = 2085;
+inline constexpr int kLookingForSensors = 3007;
 inline constexpr int kNoPositionFix = 2158;
 inline constexpr int kMonitorNotStarted = 2900;
 }  // namespace text

@@ -72,6 +72,9 @@ public:
     // False until the first pass after a show: nothing received, no panels.
     bool FourPanels() const { return fourPanels_; }
     bool BlinkOn() const { return blinkOn_; }
+    // Waiting for a sensor before the first detection has answered: the strip says that sensors
+    // are being looked for, steadily, instead of blinking "no sensor".
+    bool LookingForSensors() const { return state_ == MonitorState::WaitingForSensor && !sensor_.SensorsLookedFor(); }
     uint32_t Generation() const { return generation_; }
     uint64_t PassCount() const { return passes_; }
     const MonitorPass& Pass() const { return pass_; }

@@ -123,20 +123,22 @@ void CAnalyzeDlg::RedrawAllGraphs()
     }
 }
 
-void CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
+bool CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
 {
     if (!HasData())
-        return;
+        return false;
     project::AnalysisSettings* settings = model_.CurrentSettings();
     project::AnalysisGraphRecord* graph = model_.CurrentGraphRecord();
     if (!settings || settings->inUse != 1 || !project::IsSeriesIndex(settings->resultSeries) ||
         graph->seriesShown[settings->resultSeries] != 1) {
         RefreshResult();
-        return;
+        return false;
     }
+    bool refused = false;
     {
         WaitCursor wait;
         model_.Run(report);
+        refused = engine_.LastRefused();
         ApplyGraphToChart(CurrentGraph());
         if (placeNote && settings->resultShown == 1) {
             uikit::CNIXYChart& chart = CurrentChart();
@@ -156,6 +158,20 @@ void CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
         }
     }
     RefreshResult();
+    emit resultChanged();
+    return refused;
+}
+
+void CAnalyzeDlg::ShowSetRange()
+{
+    const project::AnalysisSettings* settings = model_.CurrentSettings();
+    uikit::CNIXYChart& chart = CurrentChart();
+    float first = 0.0f;
+    float last = 0.0f;
+    if (settings && model_.CurrentRangeEnds(first, last))
+        chart.SetZoomRange(settings->ySeries, first, last);
+    else
+        chart.SetZoomRect(0, 0, 0, 0, 0);
 }
 
 void CAnalyzeDlg::RefreshResult()

@@ -350,7 +350,7 @@ TEST_F(AnalysisScreen, EnteringDrawsTheResultsOfTheDataSetShown)
 TEST_F(AnalysisScreen, AnErrorIsShownOnlyForTheCommandThatCausedIt)
 {
     project::DataSetRecord& record = Enter();
-    SetRange(10, 12);   // two points: a line needs three
+    SetRange(10, 11);   // two points: a line needs three
     screen->Command(CAnalyzeDlg::kLinear);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].type, 6);
@@ -409,8 +409,9 @@ TEST_F(AnalysisScreen, StatisticsOpenTheDetailsAndTheChoicesUseTheStoredSettings
     Current().derivativeMethod = 7;
     screen->Command(CAnalyzeDlg::kDerivative);
     EXPECT_EQ(Current().derivativeMethod, 0);
-    // The integral reads a sample before its range and two after it.
-    SetRange(1, kSamples - 2);
+    // The integral reads a sample before its range and two after it: a range over the whole run
+    // is taken up to where it can be.
+    SetRange(0, kSamples - 1);
     Current().integralMethod = 3;
     screen->Command(CAnalyzeDlg::kIntegral);
     EXPECT_EQ(Current().analysisType, 10);

@@ -250,7 +250,7 @@ void CNIXYChart::LayOut()
     plotHeight_ = height_ - 42;
     // A series shown or hidden moves the plot's edges: the selection stays on the data it covers,
     // the same fractions of the plot, not on its old pixels.
-    if (zoomOn_ && oldWidth > 0 && oldHeight > 0 &&
+    if (zoomOn_ && !zoomData_.valid && oldWidth > 0 && oldHeight > 0 &&
         (oldX != plotX_ || oldY != plotY_ || oldWidth != plotWidth_ || oldHeight != plotHeight_)) {
         const auto mapX = [&](int x) { return int(std::lround(double(x) * plotWidth_ / oldWidth)); };
         const auto mapY = [&](int y) { return int(std::lround(double(y) * plotHeight_ / oldHeight)); };
@@ -308,6 +308,9 @@ void CNIXYChart::Redraw()
         return;
     LayOut();
     PrepareRanges();
+    FollowZoomData();
+    for (int& count : selectionCount_)
+        count = 0;
     {
         QPainter painter(&frame_);
         DrawFrame(painter);
@@ -342,7 +345,7 @@ void CNIXYChart::DrawFrame(QPainter& painter)
     if (right > left && bottom > 5)
         painter.fillRect(QRect(QPoint(left, 5), QPoint(right - 1, bottom - 1)), ColorFromRef(Lighter(background_, 10)));
 
-    if (zoomOn_ && !zoomAbsolute_.isNull()) {
+    if (zoomOn_ && !zoomAbsolute_.isEmpty()) {
         painter.fillRect(zoomAbsolute_, ColorFromRef(kZoomFillColour));
         DrawDottedRect(painter, zoomAbsolute_.left(), zoomAbsolute_.top(), zoomAbsolute_.right(),
                        zoomAbsolute_.bottom(), kZoomOutlineColour);
@@ -553,13 +556,15 @@ void CNIXYChart::DrawSeries(QPainter& painter, int index)
         DrawStretch(painter, index, 0, n - 1, s.colour, width);
 
     if (zoomOn_ && index == Resolve(currentSeries_)) {
-        double lo = mapX.Unmap(zoomAbsolute_.left());
-        double hi = mapX.Unmap(zoomAbsolute_.right());
+        // The box's own values where it has them: a box off the plot still selects what it covers.
+        double lo = zoomData_.valid ? zoomData_.x1 : mapX.Unmap(zoomX1_ + plotX_);
+        double hi = zoomData_.valid ? zoomData_.x2 : mapX.Unmap(zoomX2_ + plotX_);
         if (hi < lo)
             std::swap(lo, hi);
         const IndexRange selection = IndexesWithin(xs, n, lo, hi, sorted);
         s.selectionFirst = selection.Empty() ? 0 : selection.first;
         s.selectionLast = selection.Empty() ? 0 : selection.last;
+        selectionCount_[index] = selection.Empty() ? 0 : selection.last - selection.first + 1;
         if (!selection.Empty() && selection.last > selection.first) {
             const int count = sorted && mapX.scale > 0.0
                 ? SummariseColumns(xs, s.values.get(), selection.first, selection.last, mapX,

@@ -325,7 +325,34 @@ int AnalysisScreenModel::Run(ErrorReport report)
     AnalysisGraphRecord& g = *CurrentGraphRecord();
     g.secondAxis = IsRateOrDerivative(settings->analysisType) ? 1 : 0;
     PrepareResultSeries(CurrentGraph(), CurrentSet());
-    return engine_.ComputeSet(*record_, CurrentGraph(), CurrentSet(), report);
+    const int lines = engine_.ComputeSet(*record_, CurrentGraph(), CurrentSet(), report);
+    // The second axis stands only beside a result that is drawn.
+    g.secondAxis = g.secondAxis == 1 && settings->resultShown == 1 ? 1 : 0;
+    return lines;
+}
+
+bool AnalysisScreenModel::CurrentRangeEnds(float& first, float& last) const
+{
+    if (!record_)
+        return false;
+    const AnalysisSettings& settings = *project::SettingsAt(*record_, CurrentGraph(), CurrentSet());
+    const AnalysisGraphRecord& g = *project::AnalysisGraphAt(*record_, CurrentGraph());
+    if (settings.inUse != 1 || !project::IsDataSeries(settings.ySeries) || settings.rangeStart < 0 ||
+        settings.rangeEnd <= settings.rangeStart)
+        return false;
+    const SeriesView y = series_.View(settings.ySeries);
+    int n = y.used > y.capacity ? 0 : y.Readable();
+    const float* x = y.times;
+    if (g.xFromSeries != 0 && project::IsDataSeries(settings.xSeries)) {
+        const SeriesView xs = series_.View(settings.xSeries);
+        n = std::min(n, xs.Readable());
+        x = xs.values;
+    }
+    if (n <= settings.rangeStart)
+        return false;
+    first = x[settings.rangeStart];
+    last = x[std::min(settings.rangeEnd, n - 1)];
+    return std::isfinite(first) && std::isfinite(last) && first < last;
 }
 
 bool AnalysisScreenModel::SelectSet(int set)
@@ -562,7 +589,8 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     p.viewYOffset = g.viewYOffset;
     p.viewXScale = g.viewXScale;
     p.viewYScale = g.viewYScale;
-    p.secondAxis = g.secondAxis == 1;
+    // A derivative's or integral's own axis, only while its result is drawn.
+    p.secondAxis = g.secondAxis == 1 && IsRateOrDerivative(settings.analysisType) && settings.resultShown == 1;
     if (p.secondAxis)
         p.selectedLabel = texts_.String(
             settings.analysisType == kTypeIntegral ? text::kIntegralAxis : text::kDerivativeAxis, kLabelLength);

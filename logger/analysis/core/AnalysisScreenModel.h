@@ -136,6 +136,9 @@ public:
 
     // Runs the current set with its stored range and type.
     int Run(ErrorReport report);
+    // The x values of the current set's first and last sample, as its graph's X axis reads
+    // them; false while the set has no range of two samples or more.
+    bool CurrentRangeEnds(float& first, float& last) const;
 
     // The result note of the current set at an anchor (fractions of the axes, as the chart's
     // PixelToValue gives them); only while the set's legend is to be shown.

@@ -31,6 +31,9 @@ inline constexpr int kDeleteSet = 2088;
 inline constexpr int kSetNeedsData = 2121;
 inline constexpr int kNothingRecorded = 2850;
 inline constexpr int kRecordFirst = 2851;
+// A drag over fewer than two samples: what is wrong and what to do.
+inline constexpr int kRangeTooSmall = 2870;
+inline constexpr int kDragAcross = 2871;
 
 // The integral and derivative choices: the methods in their stored order, the title and prompt.
 inline constexpr int kIntegralMethods[] = {2145, 2143, 2144, 2148, 2149};

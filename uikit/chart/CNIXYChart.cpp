@@ -38,6 +38,7 @@ CNIXYChart::CNIXYChart()
     std::fill(std::begin(xScale_), std::end(xScale_), 1.0f);
     std::fill(std::begin(yScale_), std::end(yScale_), 1.0f);
     std::fill(std::begin(yRangeSource_), std::end(yRangeSource_), -1);
+    std::fill(std::begin(xDecimals_), std::end(xDecimals_), 3);
 }
 
 // The series records and their buffers are shared by every chart of the program, so a chart
@@ -299,7 +300,15 @@ void CNIXYChart::SetYRangeSource(int series, int source)
 std::string CNIXYChart::FormatTickLabel(double value, int series) const
 {
     const ChartSeries* s = Series(series);
-    return platform::FormatFixed(value * (s ? double(s->xAxis.factor) : 1.0), 3);
+    const int index = Resolve(series);
+    return platform::FormatFixed(value * (s ? double(s->xAxis.factor) : 1.0), index >= 0 ? xDecimals_[index] : 3);
+}
+
+void CNIXYChart::SetXDecimals(int series, int decimals)
+{
+    const int index = Resolve(series);
+    if (index >= 0)
+        xDecimals_[index] = std::clamp(decimals, 0, 6);
 }
 
 void CNIXYChart::SetGridCount(int horizontal, int vertical)

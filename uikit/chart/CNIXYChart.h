@@ -59,8 +59,11 @@ public:
     // Draws `series` on the Y range of `source` (a fitted curve on its data's scale); -1 for its
     // own range.
     void SetYRangeSource(int series, int source);
-    // A value of the series' X axis as the X end labels are written: "%.3f" of value x factor.
+    // A value of the series' X axis as the X end labels are written: value x factor with the
+    // axis' decimals ("%.3f" unless SetXDecimals said otherwise).
     std::string FormatTickLabel(double value, int series = -1) const;
+    // Decimals of the series' X labels: 0 for an axis of whole sample numbers.
+    void SetXDecimals(int series, int decimals);
     void SetCurrentSeries(int series) { currentSeries_ = series; }
     int CurrentSeries() const { return currentSeries_; }
     void SetAutoScalePad(float pad) { autoScalePad_ = pad; }
@@ -189,6 +192,7 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     } zoomData_;
     int selectionCount_[kChartSeriesCount] = {};
+    int xDecimals_[kChartSeriesCount];
     int cursorOn_ = 0;
     int cursorX_ = 0;
     int selectedOn_ = 0;

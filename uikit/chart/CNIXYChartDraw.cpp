@@ -28,6 +28,8 @@ constexpr uint32_t kZoomOutlineColour = 0x188282;
 constexpr uint32_t kSelectedLabelColour = 0x0000FF;
 constexpr uint32_t kStretchColour = 0x0000FF;
 constexpr int kColumnWidth = 15;
+// The least height of a row of Y end labels.
+constexpr int kEndLabelRow = 14;
 // Kept free on either side of a label in the right margin.
 constexpr int kLabelPadding = 3;
 
@@ -436,6 +438,9 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
                          FromLatin(FormatTickLabel(hi, current)));
     }
 
+    // One row per shown series, a whole line of the font apart, so that the labels of several
+    // series sharing the graph stand under one another instead of over one another.
+    const int step = std::max(kEndLabelRow, QFontMetrics(smallFont_).height());
     int row = 0;
     for (int i = 0; i < kChartSeriesCount; ++i) {
         if (!series_[i] || !shown_[i])
@@ -446,10 +451,10 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
         const double top = r.hi - (r.hi - r.lo) * yo;
         const double bottom = r.hi - (r.hi - r.lo) * (yo + ys);
         painter.setPen(ColorFromRef(series_[i]->colour));
-        painter.drawText(QRect(0, 10 * row, std::max(left - 5, 1), 14), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRect(0, step * row, std::max(left - 5, 1), step), Qt::AlignRight | Qt::AlignVCenter,
                          ValueLabel(i, top));
-        painter.drawText(QRect(0, h - 49 - 10 * row, std::max(left - 5, 1), 14), Qt::AlignRight | Qt::AlignVCenter,
-                         ValueLabel(i, bottom));
+        painter.drawText(QRect(0, h - 35 - step * (row + 1), std::max(left - 5, 1), step),
+                         Qt::AlignRight | Qt::AlignVCenter, ValueLabel(i, bottom));
         ++row;
     }
 }

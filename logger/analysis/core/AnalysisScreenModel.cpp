@@ -576,6 +576,8 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     p.yMax = g.yMax;
     p.yFactor = g.yFactor;
     p.xLabel = std::u16string(platform::FieldView(g.xLabel));
+    // A manual run's x are the sample numbers it took.
+    p.xDecimals = record_->mode == project::kRunManual && g.xFromSeries == 0 ? 0 : 3;
     if (project::IsChannelIndex(settings.ySlot))
         p.yUnit = units_.Unit(*record_, settings.ySlot, std::clamp(settings.ySub, 0, 3)).unit;
     if (project::IsDataSeries(settings.xSeries) && project::IsChannelIndex(settings.xSlot)) {

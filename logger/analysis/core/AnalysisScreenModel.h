@@ -81,6 +81,8 @@ struct GraphPresentation {
     std::u16string yUnit;
     std::u16string xUnit;     // empty for a time axis
     std::u16string xLabel;
+    // Decimals of the X labels: a manual run's sample numbers are whole.
+    int xDecimals = 3;
     std::u16string resultName;
     // The stored view (pan and zoom), applied to every shown series so they stay on one another.
     float viewXOffset = 0.0f, viewYOffset = 0.0f, viewXScale = 1.0f, viewYScale = 1.0f;

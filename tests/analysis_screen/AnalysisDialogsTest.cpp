@@ -46,16 +46,17 @@ protected:
     }
 };
 
-TEST_F(AnalysisDialogs, ANewSetsOrderComesBackAsTwoAndTheModelChoosesTheCombos)
+// Fault: a new set's Order opened empty and OK used order 2 without a word.
+TEST_F(AnalysisDialogs, ANewSetsOrderShowsWhatOkUsesAndTheModelChoosesTheCombos)
 {
     analysis::CCurveFitDlg fresh(screen, Fresh());
-    EXPECT_EQ(fresh.OrderCombo().currentIndex(), -1);
+    EXPECT_EQ(fresh.OrderCombo().currentText(), QStringLiteral("3"));
     EXPECT_TRUE(fresh.OrderCombo().isEnabled());
     EXPECT_FALSE(fresh.FormCombo().isEnabled());
     fresh.OkButton().click();
     EXPECT_EQ(fresh.result(), CSkinnedDlg::kResultOk);
     EXPECT_EQ(fresh.Model(), 0);
-    EXPECT_EQ(fresh.Order(), 2);
+    EXPECT_EQ(fresh.Order(), 3);
 
     project::AnalysisSettings exponential = Fresh();
     exponential.curveModel = 2;

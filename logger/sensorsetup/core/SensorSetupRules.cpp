@@ -152,6 +152,13 @@ std::string FormatEditNumber(float value)
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatExactNumber(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 bool ParseEditNumber(std::string_view text, float& value)
 {
     double parsed = 0.0;
@@ -177,7 +184,8 @@ GeneratorInput ParseGeneratorInput(std::string_view frequencyText, std::string_v
 {
     float f = 0.0f;
     if (!ParseEditNumber(frequencyText, f) || f < kMinFrequency || f > kMaxFrequency)
-        return GeneratorInput::BadFrequency;
+        return frequencyText.find(',') != std::string_view::npos ? GeneratorInput::CommaInFrequency
+                                                                  : GeneratorInput::BadFrequency;
     int64_t a = 0;
     if (!platform::ParseInt(amplitudeText, a) || a < kMinAmplitude || a > kMaxAmplitude)
         return GeneratorInput::BadAmplitude;

@@ -51,6 +51,9 @@ int32_t GateModeForRange(int32_t range, int32_t mode);
 
 // The float edits: six significant digits, the C locale ("0.5", "12", "1.23457e+06").
 std::string FormatEditNumber(float value);
+// A float with every digit it needs to read back as itself ("1.2345679"), for a value that is
+// sent as it is shown.
+std::string FormatExactNumber(float value);
 // A number in the C locale that is finite and fits a float ("nan", "inf", "1e40" and
 // anything that is no number give false).
 bool ParseEditNumber(std::string_view text, float& value);
@@ -65,8 +68,9 @@ inline constexpr float kMinFrequency = 1.0f;
 inline constexpr float kMaxFrequency = 9999.0f;
 inline constexpr int32_t kMinAmplitude = 1;
 inline constexpr int32_t kMaxAmplitude = 100;
-enum class GeneratorInput { Valid, BadFrequency, BadAmplitude };
-// Frequency 1..9999 Hz (a number), amplitude 1..100 (a whole number).
+enum class GeneratorInput { Valid, BadFrequency, CommaInFrequency, BadAmplitude };
+// Frequency 1..9999 Hz (a number; a decimal comma is told apart, since it needs a point),
+// amplitude 1..100 (a whole number).
 GeneratorInput ParseGeneratorInput(std::string_view frequencyText, std::string_view amplitudeText, float& frequency,
                                    int32_t& amplitude);
 

@@ -33,5 +33,7 @@ inline constexpr int kAmplitudeOutOfRange = 3068;
 inline constexpr int kZeroNotSet = 3069;
 inline constexpr int kCalibrationNotCleared = 3070;
 inline constexpr int kGeneratorUnreachable = 3071;
+// A frequency typed with a decimal comma.
+inline constexpr int kFrequencyNeedsPoint = 2872;
 
 }  // namespace sensorsetup::text

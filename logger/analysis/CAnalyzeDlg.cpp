@@ -262,6 +262,7 @@ void CAnalyzeDlg::ActivateAnalysis()
         WaitCursor wait;
         model_.RecomputeShownSets();
     }
+    ShowSetRange();
     RedrawAllGraphs();
     update();
 }

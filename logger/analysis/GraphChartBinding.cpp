@@ -40,6 +40,11 @@ void ApplyGraphPresentation(const GraphPresentation& p, uikit::CNIXYChart& chart
     }
     // One view for every series shown, so that results stay on their data after a pan or zoom.
     for (const SeriesPresentation& shown : p.shown) {
+        if (shown.result && shown.series != p.resultSeries) {
+            chart.SetSeriesName(shown.series, p.xLabel, shown.name);
+            chart.SetYAxis(shown.series, shown.yMin, shown.yMax, 1.0f, shown.yUnit.c_str());
+            chart.SetSeriesDecimals(shown.series, shown.decimals);
+        }
         chart.ShowSeries(shown.series, 1);
         chart.SetAutoScale(shown.series, shown.autoY, shown.autoX);
         chart.SetXAxis(shown.series, p.xMin, p.xMax, p.xFactor, UnitOrKeep(p.xUnit));

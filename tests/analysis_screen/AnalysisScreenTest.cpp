@@ -422,6 +422,42 @@ TEST_F(AnalysisScreen, StatisticsOpenTheDetailsAndTheChoicesUseTheStoredSettings
     EXPECT_FALSE(screen->Button(CAnalyzeDlg::kComparison)->isEnabled());
 }
 
+// Faults: after a project was opened again, the other sets' results had no legend name and a
+// 0 / 0 axis until they were chosen; choosing a set showed the first set's box.
+TEST_F(AnalysisScreen, EverySetShowsItsNameAxisAndOwnBox)
+{
+    Enter();
+    SetRange(20, 80);
+    screen->Command(CAnalyzeDlg::kStatistics);
+    screen->Command(CAnalyzeDlg::kAddSet);
+    SetRange(120, 180);
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(screen->Model().CurrentSet(), 1);
+
+    // As a program started afresh holds them: no names, no axes.
+    for (const int s : {16, 17}) {
+        uikit::ChartSeries& result = *screen->Chart(0).Series(s);
+        std::fill(std::begin(result.name), std::end(result.name), u'\0');
+        result.yAxis.minimum = result.yAxis.maximum = 0.0f;
+    }
+    Reenter();
+    for (const int s : {16, 17}) {
+        const uikit::ChartSeries& result = *screen->Chart(0).Series(s);
+        EXPECT_EQ(platform::FieldView(result.name), Text(2033).toStdU16String() + (s == 16 ? u"1" : u"2")) << s;
+        EXPECT_LT(result.yAxis.minimum, result.yAxis.maximum) << s;
+    }
+
+    int first = 0, last = 0;
+    EXPECT_EQ(screen->CurrentChart().GetSelectionRange(-1, first, last), 1);
+    EXPECT_EQ(first, 120);
+    EXPECT_EQ(last, 180);
+    screen->SetCombo().setCurrentIndex(0);
+    screen->SetCombo().activated(0);
+    EXPECT_EQ(screen->CurrentChart().GetSelectionRange(-1, first, last), 1);
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(last, 80);
+}
+
 TEST_F(AnalysisScreen, DeletingASetAsksFirst)
 {
     Enter();

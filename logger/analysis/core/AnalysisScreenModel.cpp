@@ -601,7 +601,10 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     for (int s = 0; s < project::kSeriesCount; ++s) {
         if (g.seriesShown[s] != 1)
             continue;
-        SeriesPresentation shown{s, g.autoY, g.autoX, -1};
+        SeriesPresentation shown;
+        shown.series = s;
+        shown.autoY = g.autoY;
+        shown.autoX = g.autoX;
         if (!project::IsDataSeries(s)) {
             // A result is shown only while its set has one; a fit is drawn on its data's scale,
             // an integral or derivative on its own axis.
@@ -610,6 +613,18 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
                 continue;
             if (!IsRateOrDerivative(owner.analysisType) && project::IsDataSeries(owner.ySeries))
                 shown.yRangeSource = owner.ySeries;
+            shown.result = true;
+            shown.name = std::u16string(project::SetNameText(owner));
+            shown.yMin = g.yMin;
+            shown.yMax = g.yMax;
+            shown.decimals = g.decimals;
+            if (project::IsChannelIndex(owner.ySlot)) {
+                const ChannelUnit unit = units_.Unit(*record_, owner.ySlot, std::clamp(owner.ySub, 0, 3));
+                shown.yUnit = unit.unit;
+                shown.yMin = unit.minimum;
+                shown.yMax = unit.maximum;
+                shown.decimals = unit.decimals;
+            }
         }
         p.shown.push_back(shown);
     }

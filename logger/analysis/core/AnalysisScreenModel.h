@@ -60,6 +60,13 @@ struct SeriesPresentation {
     int autoX = 0;
     // The series whose Y range this one is drawn on (a fit on its data's scale); -1 its own.
     int yRangeSource = -1;
+    // A result series of a set: its set's name, unit and range, which label it however the
+    // chart was filled before (another set current, or nothing since the program started).
+    bool result = false;
+    std::u16string name;
+    std::u16string yUnit;
+    float yMin = 0.0f, yMax = 1.0f;
+    int decimals = 2;
 };
 
 // Everything the chart of one graph is given when the graph is applied to it.

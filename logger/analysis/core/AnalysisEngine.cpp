@@ -322,7 +322,8 @@ bool AnalysisEngine::Prepare(DataSetRecord& record, int graph, int set, int star
     series_.SetSelection(in.ySeries, 0, 0);
     series_.SetSelection(in.resultSeries, 0, 0);
     const int capacity = settings->resultCapacity;
-    if (capacity >= end && end >= 0 && capacity >= start && start >= 0) {
+    // The selection names samples the result can hold: its last index is below the capacity.
+    if (capacity > end && end >= 0 && capacity > start && start >= 0) {
         series_.SetSelection(in.ySeries, start, end);
         series_.SetSelection(in.resultSeries, start, end);
     }

@@ -28,8 +28,10 @@ constexpr uint32_t kZoomOutlineColour = 0x188282;
 constexpr uint32_t kSelectedLabelColour = 0x0000FF;
 constexpr uint32_t kStretchColour = 0x0000FF;
 constexpr int kColumnWidth = 15;
-// The least height of a row of Y end labels.
+// The height of a row of Y end labels, and the least it closes up to when many series share a
+// low chart.
 constexpr int kEndLabelRow = 14;
+constexpr int kLeastEndLabelRow = 10;
 // Kept free on either side of a label in the right margin.
 constexpr int kLabelPadding = 3;
 
@@ -440,7 +442,10 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
 
     // One row per shown series, a whole line of the font apart, so that the labels of several
     // series sharing the graph stand under one another instead of over one another.
-    const int step = std::max(kEndLabelRow, QFontMetrics(smallFont_).height());
+    // On a low chart with many series the two stacks close up as far as they must to stay apart.
+    const int rows = std::max(ShownCount(), 1);
+    const int step = std::clamp((h - 35) / (2 * rows), kLeastEndLabelRow,
+                                std::max(kEndLabelRow, QFontMetrics(smallFont_).height()));
     int row = 0;
     for (int i = 0; i < kChartSeriesCount; ++i) {
         if (!series_[i] || !shown_[i])

@@ -377,8 +377,9 @@ void GraphInteraction::ToggleAutoScale(CAnalyzeDlg& screen)
         if (chart.IsShown(s) == 1)
             chart.SetAutoScale(s, on, on);
     }
-    chart.SetZoomRect(0, 0, 0, 0, 0);
     chart.ResetTransforms();
+    // The set's range stays what it was: its box is drawn on the new axes.
+    screen.ShowSetRange();
     StoreView(screen);
     if (project::IsSeriesIndex(settings->resultSeries))
         chart.ShowSeries(settings->resultSeries, settings->resultShown == 1 ? 1 : 0);

@@ -237,6 +237,12 @@ TEST_F(SineRange, TheBoxFollowsTheDataWhenTheAxesChange)
     EXPECT_EQ(chart.GetSelectionRange(1, f, l), 1);
     EXPECT_EQ(f, first);
     EXPECT_EQ(l, last);
+    // Auto-scale on: the range and its box stay.
+    screen->Command(CAnalyzeDlg::kAutoScale);
+    EXPECT_EQ(chart.GetSelectionRange(1, f, l), 1);
+    EXPECT_EQ(f, first);
+    EXPECT_EQ(l, last);
+    EXPECT_NEAR(boxLeft(), before, 8.0);
 }
 
 // Fault: the open details window kept the old range's result after a drag on a zoomed graph.
@@ -355,8 +361,12 @@ TEST_F(ScreenInteraction, ZoomThenAutoScaleComesBackToTheWholeView)
     EXPECT_FLOAT_EQ(g.viewYOffset, 0.0f);
     EXPECT_FLOAT_EQ(g.viewXScale, 1.0f);
     EXPECT_FLOAT_EQ(g.viewYScale, 1.0f);
+    // The set's range is still marked on the whole view.
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 1);
 
-    // Without a zoomed selection, zoom does nothing.
+    // Without a selection (a click takes it off), zoom does nothing.
+    Click(Plot().center());
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 0);
     screen->Button(CAnalyzeDlg::kZoom)->click();
     EXPECT_EQ(g.autoY, 1);
 }

@@ -276,6 +276,7 @@ int CAnalyzeDlg::SaveChartImage(const QString& path)
     ApplyGraphToChart(graph);
     model_.Run(ErrorReport::Quiet);
     ApplyGraphToChart(graph);
+    ShowSetRange();
     DrawGraph(graph);
     uikit::CNIXYChart& chart = Chart(graph);
     empty_ = wasEmpty;

@@ -326,6 +326,14 @@ void CAnalyzeDlg::RunCommand(int type, const project::AnalysisSettings& before)
     project::AnalysisSettings* settings = model_.CurrentSettings();
     if (!settings)
         return;
+    // Without a range there is nothing to analyse: say what to do, and change nothing.
+    float first = 0.0f;
+    float last = 0.0f;
+    if (!model_.CurrentRangeEnds(first, last)) {
+        *settings = before;
+        Present(uikit::kBoxTypeNotice, LoadText(text::kChooseRange, kTextLength), LoadText(text::kDragAcross, kTextLength));
+        return;
+    }
     settings->analysisType = type;
     RunOrRestore(before);
 }

@@ -149,6 +149,14 @@ protected:
 TEST_F(SineRange, TheBoxsLastSampleIsAnalysedAndARefusalKeepsTheLastResult)
 {
     EnterOnSine();
+    // Before any range: told what to do, and nothing is run.
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, Text(2878));
+    EXPECT_EQ(messages[0].second, Text(2871));
+    EXPECT_EQ(Current().analysisType, 0);
+    messages.clear();
+
     DragAcross(0.30, 0.55);
     const int first = Current().rangeStart;
     const int last = Current().rangeEnd;

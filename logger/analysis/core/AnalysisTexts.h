@@ -34,6 +34,8 @@ inline constexpr int kRecordFirst = 2851;
 // A drag over fewer than two samples: what is wrong and what to do.
 inline constexpr int kRangeTooSmall = 2870;
 inline constexpr int kDragAcross = 2871;
+// An analysis asked for on a set without a range.
+inline constexpr int kChooseRange = 2878;
 
 // The integral and derivative choices: the methods in their stored order, the title and prompt.
 inline constexpr int kIntegralMethods[] = {2145, 2143, 2144, 2148, 2149};

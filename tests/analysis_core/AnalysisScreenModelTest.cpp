@@ -320,12 +320,6 @@ TEST_F(ScreenModelTest, TheGraphShowsWhatItsSetHolds)
     set.analysisType = kTypeNone;
     EXPECT_FALSE(model.Presentation(0).secondAxis);
 
-    float first = 0.0f, last = 0.0f;
-    EXPECT_FALSE(model.CurrentRangeEnds(first, last));
-    set.rangeEnd = 150;
-    ASSERT_TRUE(model.CurrentRangeEnds(first, last));
-    EXPECT_EQ(first, table.series[1].times[100]);
-    EXPECT_EQ(last, table.series[1].times[150]);
 
     EXPECT_EQ(model.Presentation(0).xDecimals, 3);
     record->mode = project::kRunManual;

@@ -383,25 +383,21 @@ TEST_F(ChartRender, EndLabelsOfSeveralSeriesStandApartAndSampleNumbersAreWhole)
         AddSeries(s, 31, colours[s], [s](int i) { return s + i % 5; });
     chart.Redraw();
     const QImage& picture = *chart.GetMemoryDC();
-    // The rows the top labels of each series take in the left margin.
-    std::vector<std::pair<int, int>> rows;
+    // The rows each series' top label takes right of the title columns, one under the other.
+    int below = -1;
     for (const uint32_t colour : colours) {
-        const QColor c = uikit::ColorFromRef(colour);
         int top = -1, bottom = -1;
         for (int y = 0; y < picture.height() / 2; ++y) {
-            for (int x = 5 + 15 * 3; x < chart.LeftMargin() - 4; ++x) {   // right of the title columns
-                if (QColor(picture.pixel(x, y)) == c) {
+            for (int x = 5 + 15 * 3; x < chart.LeftMargin() - 4; ++x) {
+                if (QColor(picture.pixel(x, y)) == uikit::ColorFromRef(colour)) {
                     top = top < 0 ? y : top;
                     bottom = y;
                 }
             }
         }
-        ASSERT_GE(top, 0);
-        rows.emplace_back(top, bottom);
+        EXPECT_GT(top, below) << colour;
+        below = bottom;
     }
-    for (size_t i = 1; i < rows.size(); ++i)
-        EXPECT_GT(rows[i].first, rows[i - 1].second) << i;
-
     EXPECT_EQ(chart.FormatTickLabel(30.0, 0), "30.000");
     chart.SetXDecimals(0, 0);
     EXPECT_EQ(chart.FormatTickLabel(30.0, 0), "30");

@@ -84,7 +84,11 @@ void CAnalyzeDlg::ApplyGraphToChart(int graph)
     g.chartRect[1] = rect.top;
     g.chartRect[2] = rect.right;
     g.chartRect[3] = rect.bottom;
-    ApplyGraphPresentation(model_.Presentation(graph), chart, g.notes, &closeBox_);
+    const GraphPresentation presentation = model_.Presentation(graph);
+    // A stored flag without a drawn integral or derivative beside it (an older project) would
+    // leave the plot's hit area narrower than the plot.
+    g.secondAxis = presentation.secondAxis ? 1 : 0;
+    ApplyGraphPresentation(presentation, chart, g.notes, &closeBox_);
     // With several graphs the one the tools act on is marked.
     chart.SetHighlight(graph == CurrentGraph() && project::GraphCountOf(*record) > 1 ? 1 : 0);
     stale_[size_t(graph)] = true;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include "uikit/button/CButtonST.h"
@@ -36,28 +37,37 @@ CAnalyzeDetailsDlg::CAnalyzeDetailsDlg(QWidget* owner, const ResultLines& lines,
       comparison_(analysisType == kTypeComparison)
 {
     setObjectName(QStringLiteral("CAnalyzeDetailsDlg"));
-    lineCount_ = std::clamp(lines.Count(), 0, DetailsPager::kMaxLines);
-    for (int i = 0; i < lineCount_; ++i)
-        lines_[size_t(i)] = QString::fromStdU16String(lines.Line(i));
     CreateFont(&textFont_, kTextFontHeight, QStringLiteral("Malgun Gothic"), 0, kFontQuality);
     CreateFont(&reportFont_, kReportFontHeight, QStringLiteral("Malgun Gothic"), 0, kFontQuality);
     lineHeight_ = QFontMetrics(textFont_).height();
-    pager_ = DetailsPager(lineCount_, height(), lineHeight_);
 
     // One button closes it: the small Cancel picture in the top right corner.
     OkButton().hide();
     PlaceOkCancel({}, uikit::RectFromEdges(kWidth - 28, 4, kWidth - 4, 26));
     bar_ = new QScrollBar(Qt::Vertical, this);
     bar_->setGeometry(kWidth - kBarWidth, kBarTop, kBarWidth, kHeight - kBarTop);
-    bar_->setRange(0, pager_.ScrollRange());
     bar_->setSingleStep(1);
     bar_->setPageStep(1);
-    bar_->setVisible(!comparison_ && pager_.ScrollRange() > 0);
     connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
         pager_.SetPosition(value);
         update();
     });
+    ShowLines(lines, analysisType);
     PlaceAtOwnerOrigin();
+}
+
+void CAnalyzeDetailsDlg::ShowLines(const ResultLines& lines, int analysisType)
+{
+    comparison_ = analysisType == kTypeComparison;
+    lineCount_ = std::clamp(lines.Count(), 0, DetailsPager::kMaxLines);
+    for (int i = 0; i < DetailsPager::kMaxLines; ++i)
+        lines_[size_t(i)] = i < lineCount_ ? QString::fromStdU16String(lines.Line(i)) : QString();
+    pager_ = DetailsPager(lineCount_, height(), lineHeight_);
+    const QSignalBlocker quiet(bar_);
+    bar_->setRange(0, pager_.ScrollRange());
+    bar_->setValue(0);
+    bar_->setVisible(!comparison_ && pager_.ScrollRange() > 0);
+    update();
 }
 
 QString CAnalyzeDetailsDlg::RowText(int row) const

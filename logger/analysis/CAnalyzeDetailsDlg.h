@@ -12,8 +12,8 @@
 class QScrollBar;
 
 // The result lines of the last analysis run, in a modal window over the analysis screen. The
-// lines are copied when it opens; the first two (title and count) stay put while the rest
-// scroll. However it is closed, it ends as Cancel.
+// lines are copied when it opens and again whenever the set is run anew (ShowLines); the first
+// two (title and count) stay put while the rest scroll. However it is closed, it ends as Cancel.
 namespace analysis {
 
 class CAnalyzeDetailsDlg : public CSkinnedDlg {
@@ -24,6 +24,9 @@ public:
     static constexpr int kHeight = 300;
 
     CAnalyzeDetailsDlg(QWidget* owner, const ResultLines& lines, int analysisType);
+
+    // The lines of a new run of the set (its range or kind changed), drawn from the top.
+    void ShowLines(const ResultLines& lines, int analysisType);
 
     const DetailsPager& Pager() const { return pager_; }
     QScrollBar& ScrollBar() const { return *bar_; }

@@ -262,6 +262,7 @@ void CAnalyzeDlg::ActivateAnalysis()
         WaitCursor wait;
         model_.RecomputeShownSets();
     }
+    ShowSetRange();
     RedrawAllGraphs();
     update();
 }
@@ -294,19 +295,19 @@ void CAnalyzeDlg::Command(int id)
     case kAutoScale: interaction_->ToggleAutoScale(*this); break;
     case kPan: interaction_->PanClicked(*this); break;
     case kGrid: OnGrid(); break;
-    case kLinear: RunCommand(kTypeLinear); break;
-    case kQuadratic: RunCommand(kTypeQuadratic); break;
-    case kOscillation: RunCommand(kTypeDampedOscillation); break;
+    case kLinear: RunCommand(kTypeLinear, *model_.CurrentSettings()); break;
+    case kQuadratic: RunCommand(kTypeQuadratic, *model_.CurrentSettings()); break;
+    case kOscillation: RunCommand(kTypeDampedOscillation, *model_.CurrentSettings()); break;
     case kCurveFit: OnCurveFit(); break;
     case kIntegral: OnIntegral(); break;
     case kDerivative: OnDerivative(); break;
     case kStatistics:
-        RunCommand(kTypeStatistics);
+        RunCommand(kTypeStatistics, *model_.CurrentSettings());
         OnDetails();
         break;
     case kComparison:
         if (comparisonEnabled_) {
-            RunCommand(kTypeComparison);
+            RunCommand(kTypeComparison, *model_.CurrentSettings());
             OnDetails();
         }
         break;
@@ -318,19 +319,45 @@ void CAnalyzeDlg::Command(int id)
     }
 }
 
-// A command the user gave: the only runs whose errors are shown.
-void CAnalyzeDlg::RunCommand(int type)
+// A command the user gave: the only runs whose errors are shown. `before` is the set as it was
+// before the command's choices were stored, which a refusal puts back.
+void CAnalyzeDlg::RunCommand(int type, const project::AnalysisSettings& before)
 {
     project::AnalysisSettings* settings = model_.CurrentSettings();
     if (!settings)
         return;
+    // Without a range there is nothing to analyse: say what to do, and change nothing.
+    float first = 0.0f;
+    float last = 0.0f;
+    if (!model_.CurrentRangeEnds(first, last)) {
+        *settings = before;
+        Present(uikit::kBoxTypeNotice, LoadText(text::kChooseRange, kTextLength), LoadText(text::kDragAcross, kTextLength));
+        return;
+    }
     settings->analysisType = type;
-    RunAnalysis(true, ErrorReport::Show);
+    RunOrRestore(before);
+}
+
+bool CAnalyzeDlg::RunOrRestore(const project::AnalysisSettings& before)
+{
+    if (!RunAnalysis(true, ErrorReport::Show))
+        return true;
+    project::AnalysisSettings* settings = model_.CurrentSettings();
+    if (!settings)
+        return false;
+    // The routine may have written part of a curve into the result series: the last good
+    // result is computed again from the set as it was.
+    *settings = before;
+    RunAnalysis(false, ErrorReport::Quiet);
+    ShowSetRange();
+    RefreshResult();
+    return false;
 }
 
 void CAnalyzeDlg::OnCurveFit()
 {
     project::AnalysisSettings& settings = *model_.CurrentSettings();
+    const project::AnalysisSettings before = settings;
     CurveFitChoice choice;
     if (!dialogs_->ChooseCurveFit(*this, settings, choice))
         return;
@@ -338,27 +365,29 @@ void CAnalyzeDlg::OnCurveFit()
     settings.polynomialOrder = choice.polynomialOrder;
     settings.expVariant = choice.expVariant;
     if (const int type = CurveFitAnalysisType(choice.curveModel, choice.expVariant); type != kTypeNone)
-        RunCommand(type);
+        RunCommand(type, before);
 }
 
 void CAnalyzeDlg::OnIntegral()
 {
     project::AnalysisSettings& settings = *model_.CurrentSettings();
+    const project::AnalysisSettings before = settings;
     int method = settings.integralMethod;
     if (!dialogs_->ChooseIntegral(*this, settings, method))
         return;
     settings.integralMethod = method;
-    RunCommand(kTypeIntegral);
+    RunCommand(kTypeIntegral, before);
 }
 
 void CAnalyzeDlg::OnDerivative()
 {
     project::AnalysisSettings& settings = *model_.CurrentSettings();
+    const project::AnalysisSettings before = settings;
     int method = settings.derivativeMethod;
     if (!dialogs_->ChooseDerivative(*this, settings, method))
         return;
     settings.derivativeMethod = method;
-    RunCommand(kTypeDerivative);
+    RunCommand(kTypeDerivative, before);
 }
 
 void CAnalyzeDlg::OnDetails()
@@ -384,6 +413,8 @@ void CAnalyzeDlg::AfterSetChange()
     else
         ApplyGraphToChart(CurrentGraph());
     RunAnalysis(true, ErrorReport::Quiet);
+    ShowSetRange();
+    RefreshResult();
 }
 
 void CAnalyzeDlg::OnAddSet()

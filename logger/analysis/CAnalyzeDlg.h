@@ -134,7 +134,13 @@ public:
     // Steps the interaction builds on.
     // A press on another graph: it becomes current with its first set, which runs (quietly).
     void SelectGraph(int graph);
-    void RunAnalysis(bool placeNote, ErrorReport report);
+    // True when the routine refused the run (too few points, no result).
+    bool RunAnalysis(bool placeNote, ErrorReport report);
+    // Runs the current set after a command changed it; a refused run puts `before` back and
+    // draws its result again, so a refusal changes nothing. True when the new run stood.
+    bool RunOrRestore(const project::AnalysisSettings& before);
+    // The current set's own range as the selection box of its graph (none while it has none).
+    void ShowSetRange();
     // The current graph drawn again and shown.
     void RefreshResult();
     void ApplyGraphToChart(int graph);
@@ -152,6 +158,10 @@ public:
     // screen's own back.
     void SetInteraction(std::unique_ptr<AnalysisInteraction> interaction);
     void SetDialogs(std::unique_ptr<AnalysisDialogs> dialogs);
+
+signals:
+    // After every run of a set: whatever shows its result reads it again.
+    void resultChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -179,7 +189,7 @@ private:
     void DrawGraph(int graph);
 
     // Commands.
-    void RunCommand(int type);
+    void RunCommand(int type, const project::AnalysisSettings& before);
     void OnGrid();
     void OnDetails();
     void OnAddSet();

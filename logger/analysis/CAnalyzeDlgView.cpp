@@ -84,7 +84,11 @@ void CAnalyzeDlg::ApplyGraphToChart(int graph)
     g.chartRect[1] = rect.top;
     g.chartRect[2] = rect.right;
     g.chartRect[3] = rect.bottom;
-    ApplyGraphPresentation(model_.Presentation(graph), chart, g.notes, &closeBox_);
+    const GraphPresentation presentation = model_.Presentation(graph);
+    // A stored flag without a drawn integral or derivative beside it (an older project) would
+    // leave the plot's hit area narrower than the plot.
+    g.secondAxis = presentation.secondAxis ? 1 : 0;
+    ApplyGraphPresentation(presentation, chart, g.notes, &closeBox_);
     // With several graphs the one the tools act on is marked.
     chart.SetHighlight(graph == CurrentGraph() && project::GraphCountOf(*record) > 1 ? 1 : 0);
     stale_[size_t(graph)] = true;
@@ -123,20 +127,22 @@ void CAnalyzeDlg::RedrawAllGraphs()
     }
 }
 
-void CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
+bool CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
 {
     if (!HasData())
-        return;
+        return false;
     project::AnalysisSettings* settings = model_.CurrentSettings();
     project::AnalysisGraphRecord* graph = model_.CurrentGraphRecord();
     if (!settings || settings->inUse != 1 || !project::IsSeriesIndex(settings->resultSeries) ||
         graph->seriesShown[settings->resultSeries] != 1) {
         RefreshResult();
-        return;
+        return false;
     }
+    bool refused = false;
     {
         WaitCursor wait;
         model_.Run(report);
+        refused = engine_.LastRefused();
         ApplyGraphToChart(CurrentGraph());
         if (placeNote && settings->resultShown == 1) {
             uikit::CNIXYChart& chart = CurrentChart();
@@ -156,6 +162,20 @@ void CAnalyzeDlg::RunAnalysis(bool placeNote, ErrorReport report)
         }
     }
     RefreshResult();
+    emit resultChanged();
+    return refused;
+}
+
+void CAnalyzeDlg::ShowSetRange()
+{
+    const project::AnalysisSettings* settings = model_.CurrentSettings();
+    uikit::CNIXYChart& chart = CurrentChart();
+    float first = 0.0f;
+    float last = 0.0f;
+    if (settings && model_.CurrentRangeEnds(first, last))
+        chart.SetZoomRange(settings->ySeries, first, last);
+    else
+        chart.SetZoomRect(0, 0, 0, 0, 0);
 }
 
 void CAnalyzeDlg::RefreshResult()
@@ -260,6 +280,7 @@ int CAnalyzeDlg::SaveChartImage(const QString& path)
     ApplyGraphToChart(graph);
     model_.Run(ErrorReport::Quiet);
     ApplyGraphToChart(graph);
+    ShowSetRange();
     DrawGraph(graph);
     uikit::CNIXYChart& chart = Chart(graph);
     empty_ = wasEmpty;

@@ -1,6 +1,8 @@
 #include "logger/analysis/CAnalyzeSetup1Dlg.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -58,12 +60,43 @@ void SetPictures(uikit::CButtonST& button, int first)
     button.SetShowFocusRect(false);
 }
 
+// A number too large for a float's range comes back as an infinity, so that the check can say
+// so rather than call it no number.
 std::optional<float> ParseFloat(const QString& text)
 {
     double value = 0.0;
-    if (!platform::ParseDouble(text.toStdString(), value) || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+    if (!platform::ParseDouble(text.toStdString(), value) || std::isnan(value))
         return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e38)
+        return value < 0.0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     return float(value);
+}
+
+struct FieldPlace {
+    SetupField field;
+    int editId;
+    int labelId;
+};
+constexpr FieldPlace kFieldPlaces[] = {
+    {SetupField::YMinimum, CAnalyzeSetup1Dlg::kYMinimum, text::kMinimum},
+    {SetupField::YMaximum, CAnalyzeSetup1Dlg::kYMaximum, text::kMaximum},
+    {SetupField::XMinimum, CAnalyzeSetup1Dlg::kXMinimum, text::kMinimum},
+    {SetupField::XMaximum, CAnalyzeSetup1Dlg::kXMaximum, text::kMaximum},
+    {SetupField::ScaleA, CAnalyzeSetup1Dlg::kScaleA, text::kXScale},
+    {SetupField::OffsetB, CAnalyzeSetup1Dlg::kOffsetB, text::kOffset},
+    {SetupField::MarkerSpacing, CAnalyzeSetup1Dlg::kNumber, text::kMarkerStep},
+};
+constexpr int kPageTitles[] = {text::kYAxisPage, text::kXAxisPage, text::kGraphLabel};
+
+int ReasonText(SetupRefusal refusal)
+{
+    switch (refusal) {
+    case SetupRefusal::TooLarge: return text::kNumberTooLarge;
+    case SetupRefusal::InvertedRange: return text::kMinimumBelowMaximum;
+    case SetupRefusal::FactorNotPositive: return text::kScaleAboveZero;
+    case SetupRefusal::MarkerOutOfRange: return text::kMarkerWhole;
+    default: return text::kFieldNotANumber;
+    }
 }
 
 std::optional<int> ParseCount(const QString& text)
@@ -382,8 +415,19 @@ bool CAnalyzeSetup1Dlg::TakeChoices()
 {
     const SetupResult result = model_.Commit(TakeEdits());
     if (!result.accepted) {
-        const int text = result.refusal == SetupRefusal::InvertedRange ? text::kInvertedRange : text::kNotANumber;
-        screen_.Present(uikit::kBoxTypeNotice, LoadText(text, kTextLength * 2), {});
+        // The page and field at fault, shown and named, and what is wrong with it.
+        QString where;
+        const int page = PageOfField(result.field);
+        for (const FieldPlace& place : kFieldPlaces) {
+            if (place.field != result.field || page < 0)
+                continue;
+            ShowPage(page);
+            Edit(place.editId).setFocus();
+            Edit(place.editId).selectAll();
+            where = LoadText(kPageTitles[page], kTextLength) + QStringLiteral(": ") + LoadText(place.labelId, kTextLength);
+        }
+        const QString why = LoadText(ReasonText(result.refusal), kTextLength * 2);
+        screen_.Present(uikit::kBoxTypeNotice, where.isEmpty() ? why : where, where.isEmpty() ? QString() : why);
         return false;
     }
     selectionChanged_ = result.selectionChanged;

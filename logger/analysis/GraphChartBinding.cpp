@@ -26,8 +26,10 @@ void ApplyGraphPresentation(const GraphPresentation& p, uikit::CNIXYChart& chart
     chart.SetAutoScalePad(p.autoScalePad);
     chart.SetSeriesDecimals(p.resultSeries, p.decimals);
     chart.SetYAxis(p.resultSeries, p.yMin, p.yMax, p.yFactor, p.yUnit.c_str());
-    for (const int s : {p.resultSeries, p.ySeries})
+    for (const int s : {p.resultSeries, p.ySeries}) {
         chart.SetXAxis(s, p.xMin, p.xMax, p.xFactor, UnitOrKeep(p.xUnit));
+        chart.SetXDecimals(s, p.xDecimals);
+    }
     chart.SetSeriesName(p.resultSeries, p.xLabel, p.resultName);
     chart.SetSeriesMargin(p.resultSeries, p.yMin, p.yMax, kMarginPercent);
     chart.SetSeriesMargin(p.ySeries, p.yMin, p.yMax, kMarginPercent);
@@ -38,9 +40,15 @@ void ApplyGraphPresentation(const GraphPresentation& p, uikit::CNIXYChart& chart
     }
     // One view for every series shown, so that results stay on their data after a pan or zoom.
     for (const SeriesPresentation& shown : p.shown) {
+        if (shown.result && shown.series != p.resultSeries) {
+            chart.SetSeriesName(shown.series, p.xLabel, shown.name);
+            chart.SetYAxis(shown.series, shown.yMin, shown.yMax, 1.0f, shown.yUnit.c_str());
+            chart.SetSeriesDecimals(shown.series, shown.decimals);
+        }
         chart.ShowSeries(shown.series, 1);
         chart.SetAutoScale(shown.series, shown.autoY, shown.autoX);
         chart.SetXAxis(shown.series, p.xMin, p.xMax, p.xFactor, UnitOrKeep(p.xUnit));
+        chart.SetXDecimals(shown.series, p.xDecimals);
         chart.SetYRangeSource(shown.series, shown.yRangeSource);
         chart.SetSeriesTransform(shown.series, p.viewXOffset, p.viewYOffset, p.viewXScale, p.viewYScale);
     }

@@ -11,6 +11,7 @@
 
 #include "logger/analysis/CAnalyzeDlg.h"
 #include "logger/analysis/core/AnalysisPointer.h"
+#include "logger/analysis/core/AnalysisTexts.h"
 #include "platform/Clock.h"
 #include "uikit/button/CButtonST.h"
 #include "uikit/paint/SkinPaint.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr uint32_t kResizeBarColour = 0x808080;
 constexpr int kResizeBarHalf = 2;
 constexpr int kSelectionMargin = 3;
+// A drag less tall than this is taken as one along the time axis.
+constexpr int kFlatDragHeight = 6;
+constexpr int kMessageLength = 256;
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -217,16 +221,23 @@ void GraphInteraction::DeleteNote(CAnalyzeDlg& screen, int note)
     screen.RefreshResult();
 }
 
-// The rectangle becomes the chart's zoom rectangle and its samples the set's range; the set runs
-// on it with the next command.
+// The rectangle becomes the chart's zoom rectangle and its samples the set's range. A set that
+// holds an analysis runs on the new range at once, so every window showing its result agrees
+// with it; a range the analysis refuses, or one without two samples, is not taken.
 void GraphInteraction::StoreSelection(CAnalyzeDlg& screen, const Rect& chart)
 {
     project::AnalysisSettings* settings = screen.Model().CurrentSettings();
     if (!settings)
         return;
-    const Rect r = OrderedRect(press_.x() - chart.left, press_.y() - chart.top, last_.x() - chart.left,
-                               last_.y() - chart.top);
+    Rect r = OrderedRect(press_.x() - chart.left, press_.y() - chart.top, last_.x() - chart.left,
+                         last_.y() - chart.top);
     uikit::CNIXYChart& c = screen.CurrentChart();
+    // A drag along the time axis alone selects that span over the plot's whole height.
+    if (r.Height() < kFlatDragHeight && r.Width() >= kFlatDragHeight) {
+        const Rect plot = screen.CurrentPlotRect();
+        r.top = plot.top - chart.top + 1;
+        r.bottom = plot.bottom - chart.top - 1;
+    }
     c.SetZoomRect(1, r.left, r.top, r.right, r.bottom);
     // A rectangle the chart finds too thin to zoom into selects nothing: it counts as a click,
     // and the range the series remembers from an earlier selection is not taken for it.
@@ -235,15 +246,25 @@ void GraphInteraction::StoreSelection(CAnalyzeDlg& screen, const Rect& chart)
         return;
     }
     screen.RefreshResult();
+    if (c.SelectionCount(settings->ySeries) < 2) {
+        screen.ShowSetRange();
+        screen.RefreshResult();
+        screen.Present(uikit::kBoxTypeNotice, CAnalyzeDlg::LoadText(text::kRangeTooSmall, kMessageLength),
+                       CAnalyzeDlg::LoadText(text::kDragAcross, kMessageLength));
+        return;
+    }
     int first = 0;
     int last = 0;
     c.GetSelectionRange(settings->ySeries, first, last);
+    const project::AnalysisSettings before = *settings;
     settings->selectionRect[0] = r.left;
     settings->selectionRect[1] = r.top;
     settings->selectionRect[2] = r.right;
     settings->selectionRect[3] = r.bottom;
     settings->rangeStart = first;
     settings->rangeEnd = last;
+    if (settings->analysisType != kTypeNone)
+        screen.RunOrRestore(before);
 }
 
 void GraphInteraction::Click(CAnalyzeDlg& screen, int chartX)
@@ -356,8 +377,9 @@ void GraphInteraction::ToggleAutoScale(CAnalyzeDlg& screen)
         if (chart.IsShown(s) == 1)
             chart.SetAutoScale(s, on, on);
     }
-    chart.SetZoomRect(0, 0, 0, 0, 0);
     chart.ResetTransforms();
+    // The set's range stays what it was: its box is drawn on the new axes.
+    screen.ShowSetRange();
     StoreView(screen);
     if (project::IsSeriesIndex(settings->resultSeries))
         chart.ShowSeries(settings->resultSeries, settings->resultShown == 1 ? 1 : 0);

@@ -73,8 +73,14 @@ bool ScreenDialogs::EditNote(CAnalyzeDlg& screen, project::GraphNote& note, QPoi
 
 void ScreenDialogs::ShowDetails(CAnalyzeDlg& screen, const ResultLines& lines)
 {
-    const project::AnalysisSettings* settings = screen.Model().CurrentSettings();
-    CAnalyzeDetailsDlg dialog(&screen, lines, settings ? settings->analysisType : kTypeNone);
+    const auto typeNow = [&screen] {
+        const project::AnalysisSettings* settings = screen.Model().CurrentSettings();
+        return settings ? settings->analysisType : kTypeNone;
+    };
+    CAnalyzeDetailsDlg dialog(&screen, lines, typeNow());
+    // A new run of the set while the window is up (a drag changed its range) is shown in it.
+    QObject::connect(&screen, &CAnalyzeDlg::resultChanged, &dialog,
+                     [&dialog, &screen, typeNow] { dialog.ShowLines(screen.Lines(), typeNow()); });
     RunsOk(dialog);
 }
 

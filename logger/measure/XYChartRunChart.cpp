@@ -50,6 +50,11 @@ void XYChartRunChart::SetSeriesDecimals(int series, int decimals)
     chart_.SetSeriesDecimals(series, decimals);
 }
 
+void XYChartRunChart::SetXDecimals(int series, int decimals)
+{
+    chart_.SetXDecimals(series, decimals);
+}
+
 void XYChartRunChart::SetXAxis(int series, float minimum, float maximum, std::u16string_view unit)
 {
     chart_.SetXAxis(series, minimum, maximum, 1.0f, Terminated(unit).c_str());

@@ -22,6 +22,7 @@ public:
     void SetSeriesName(int series, std::u16string_view xTitle, std::u16string_view name) override;
     void SetSeriesDecimals(int series, int decimals) override;
     void SetXAxis(int series, float minimum, float maximum, std::u16string_view unit) override;
+    void SetXDecimals(int series, int decimals) override;
     void SetYAxis(int series, float minimum, float maximum, std::u16string_view unit) override;
     void SetAutoScale(int series, bool autoY) override;
     void SetSeriesMargin(int series, float a, float b, float percent) override;

@@ -54,7 +54,8 @@ SensorSetup2Dlg::SensorSetup2Dlg(QWidget* owner, devicelink::CNI2CSensor& sensor
     frequency_ = Edit(this, kFrequencyEditId, font14_, uikit::RectFromEdges(120, 60, 200, 84));
     amplitude_ = Edit(this, kAmplitudeEditId, font14_, uikit::RectFromEdges(120, 98, 200, 122));
     // The sensor object's values; the worker has not started, so they may be read here.
-    frequency_->setText(QString::fromStdString(sensorsetup::FormatEditNumber(Sensor().StoredFrequency())));
+    // Every digit the stored frequency has: OK sends what the field shows.
+    frequency_->setText(QString::fromStdString(sensorsetup::FormatExactNumber(Sensor().StoredFrequency())));
     amplitude_->setText(QString::fromStdString(platform::FormatInt(Sensor().StoredAmplitude())));
 
     demo_ = new QPushButton(kDemoCaption, this);
@@ -98,10 +99,13 @@ void SensorSetup2Dlg::OnOk()
     const sensorsetup::GeneratorInput input = sensorsetup::ParseGeneratorInput(
         frequency_->text().toStdString(), amplitude_->text().toStdString(), frequency, amplitude);
     if (input != sensorsetup::GeneratorInput::Valid) {
-        QLineEdit* bad = input == sensorsetup::GeneratorInput::BadFrequency ? frequency_ : amplitude_;
+        const bool amplitude = input == sensorsetup::GeneratorInput::BadAmplitude;
+        QLineEdit* bad = amplitude ? amplitude_ : frequency_;
         bad->setFocus();
         bad->selectAll();
-        Notice(input == sensorsetup::GeneratorInput::BadFrequency ? text::kFrequencyOutOfRange : text::kAmplitudeOutOfRange);
+        Notice(amplitude ? text::kAmplitudeOutOfRange
+               : input == sensorsetup::GeneratorInput::CommaInFrequency ? text::kFrequencyNeedsPoint
+                                                                         : text::kFrequencyOutOfRange);
         return;
     }
     const int channel = channel_;

@@ -102,7 +102,9 @@ std::vector<std::string> ProgramLines(const Case& c, const analysis::TextSource&
     set.derivativeMethod = c.method;
     set.showEquation = 1;
     set.showR2 = 1;
-    const int count = engine.ComputeAnalysis(*record, 0, 0, kStart, kEnd, c.programType, analysis::ErrorReport::Quiet);
+    // The program's range names its last sample; the add-in's ends past it.
+    const int count =
+        engine.ComputeAnalysis(*record, 0, 0, kStart, kEnd - 1, c.programType, analysis::ErrorReport::Quiet);
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i)
         lines.push_back(Utf8(engine.Lines().Line(i)));

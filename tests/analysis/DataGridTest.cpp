@@ -58,8 +58,12 @@ protected:
     void Show(std::initializer_list<int> series)
     {
         graph.shown.clear();
-        for (const int s : series)
-            graph.shown.push_back({s, 1, 0, -1});
+        for (const int s : series) {
+            analysis::SeriesPresentation shown;
+            shown.series = s;
+            shown.autoY = 1;
+            graph.shown.push_back(shown);
+        }
     }
 
     QObject owner;

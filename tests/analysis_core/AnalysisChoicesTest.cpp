@@ -19,7 +19,7 @@ struct OpeningCase {
 TEST(CurveFitChoiceOpening, StoredChoicesOutsideTheItemsOpenOnTheFirst)
 {
     const OpeningCase cases[] = {
-        {0, 0, 0, 0, -1, 0},   // a new set: no order selected
+        {0, 0, 0, 0, 0, 0},    // a new set: the lowest order, which OK uses
         {2, 5, 1, 2, 2, 1},
         {3, 11, 2, 3, 8, 2},
         {7, 12, 9, 0, 0, 0},   // damaged: first items
@@ -37,8 +37,8 @@ TEST(CurveFitChoiceOpening, StoredChoicesOutsideTheItemsOpenOnTheFirst)
         EXPECT_EQ(combos.order, c.wantOrder) << c.order;
         EXPECT_EQ(combos.form, c.wantForm) << c.form;
     }
-    // Order 0 opens with nothing selected, which OK hands back as order 2.
-    EXPECT_EQ(OrderFromSelection(-1), 2);
+    // The dialog never hands back an order it did not show.
+    EXPECT_EQ(OrderFromSelection(-1), 3);
     EXPECT_EQ(OrderFromSelection(8), 11);
 }
 

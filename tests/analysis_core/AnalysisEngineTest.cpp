@@ -26,9 +26,11 @@ protected:
     std::unique_ptr<project::DataSetRecord> record = RecordWithSet(100);
 
     project::AnalysisSettings& Set() { return record->settings[0]; }
-    int Run(int start, int end, int type, ErrorReport report = ErrorReport::Show)
+    // The cases name the end past the range, as the routines take it; the engine is given the
+    // range's last sample, as a selection names it.
+    int Run(int start, int past, int type, ErrorReport report = ErrorReport::Show)
     {
-        return engine.ComputeAnalysis(*record, 0, 0, start, end, type, report);
+        return engine.ComputeAnalysis(*record, 0, 0, start, past - 1, type, report);
     }
     std::string Line(int i) const { return Utf8(engine.Lines().Line(i)); }
     std::string Legend() const { return Utf8(project::LegendText(record->settings[0])); }
@@ -72,7 +74,15 @@ TEST_F(EngineTest, LinearFitOfAStraightLine)
     EXPECT_EQ(Line(10), "[2176] (p) : 1.000000");
     EXPECT_EQ(Legend(), "y=2.000000*x + 1.000000\r\nr^2=1.000000");
     EXPECT_EQ(table.series[0].first, 10);
-    EXPECT_EQ(table.series[16].last, 60);
+    EXPECT_EQ(table.series[16].last, 59);
+
+    // A range of one sample is none; at the run's end a routine that reads past its range is
+    // given what it can read, and the head lines name the samples it used.
+    EXPECT_EQ(engine.ComputeAnalysis(*record, 0, 0, 40, 40, kTypeLinear, ErrorReport::Show), 0);
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_GT(engine.ComputeAnalysis(*record, 0, 0, 0, 99, kTypeIntegral, ErrorReport::Show), 0);
+    EXPECT_EQ(Line(2), "[2160] : 0.010");
+    EXPECT_EQ(Line(3), "[2161] : 0.970");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -302,7 +312,7 @@ TEST_F(EngineTest, CapacityBoundaries)
     table.Allocate(16, 100);
     const struct {
         int capacity, start, end, first, last;
-    } cases[] = {{60, 10, 60, 10, 60}, {59, 10, 60, 0, 0}, {100, 0, 100, 0, 100}, {100, -1, 50, 0, 0}};
+    } cases[] = {{60, 10, 60, 10, 59}, {59, 10, 60, 0, 0}, {100, 0, 100, 0, 99}, {100, -1, 50, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capacity << " " << c.start << ".." << c.end);
         Set().resultCapacity = c.capacity;

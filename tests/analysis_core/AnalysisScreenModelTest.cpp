@@ -301,6 +301,31 @@ TEST_F(ScreenModelTest, ADeletedNoteNamesItsSetByItsLinkAndLeavesNoCopyBehind)
         ASSERT_EQ(vacated[i], 0) << i;
 }
 
+// Faults: an integral's axis stayed on a graph without one; a stored range lost its last sample;
+// a manual run's sample numbers were labelled with three decimals.
+TEST_F(ScreenModelTest, TheGraphShowsWhatItsSetHolds)
+{
+    model.Activate();
+    project::AnalysisSettings& set = Settings(0, 0);
+    set.rangeStart = 100;
+    set.rangeEnd = 199;
+    set.analysisType = kTypeIntegral;
+    ASSERT_GT(model.Run(ErrorReport::Quiet), 0);
+    EXPECT_TRUE(model.Presentation(0).secondAxis);
+    EXPECT_EQ(Utf8(model.Lines().Line(5)), "[2163] : 100");
+    set.rangeEnd = 100;   // one sample: no range
+    EXPECT_EQ(model.Run(ErrorReport::Quiet), 0);
+    EXPECT_EQ(record->graphs[0].secondAxis, 0);
+    record->graphs[0].secondAxis = 1;   // as a stored project may hold it
+    set.analysisType = kTypeNone;
+    EXPECT_FALSE(model.Presentation(0).secondAxis);
+
+
+    EXPECT_EQ(model.Presentation(0).xDecimals, 3);
+    record->mode = project::kRunManual;
+    EXPECT_EQ(model.Presentation(0).xDecimals, 0);
+}
+
 TEST_F(ScreenModelTest, WithoutADataSetNothingHappens)
 {
     model.Bind(nullptr);

@@ -183,7 +183,8 @@ TEST_F(GraphSetupTest, DegenerateRangesStayAutomaticAndInvertedOnesAreRefused)
     } refused[] = {{60.0f, 40.0f, SetupRefusal::InvertedRange},
                    {40.0f, 40.0f, SetupRefusal::InvertedRange},
                    {std::nullopt, 40.0f, SetupRefusal::NotANumber},
-                   {NAN, 40.0f, SetupRefusal::NotANumber}};
+                   {NAN, 40.0f, SetupRefusal::NotANumber},
+                   {40.0f, INFINITY, SetupRefusal::TooLarge}};
     for (const auto& r : refused) {
         edits = Shown();
         edits.yMinimum = r.low;
@@ -192,10 +193,14 @@ TEST_F(GraphSetupTest, DegenerateRangesStayAutomaticAndInvertedOnesAreRefused)
         const SetupResult result = model.Commit(edits);
         EXPECT_FALSE(result.accepted);
         EXPECT_EQ(result.refusal, r.refusal);
+        EXPECT_EQ(PageOfField(result.field), 0);
     }
     edits = Shown();
     edits.scaleA = 0.0f;
-    EXPECT_EQ(model.Commit(edits).refusal, SetupRefusal::InvertedRange);
+    const SetupResult scale = model.Commit(edits);
+    EXPECT_EQ(scale.refusal, SetupRefusal::FactorNotPositive);
+    EXPECT_EQ(scale.field, SetupField::ScaleA);
+    EXPECT_EQ(PageOfField(scale.field), 1);
     EXPECT_EQ(Graph().autoY, 1);
     EXPECT_EQ(project::SetNameText(Settings()), u"Set");
     ExpectFiniteView();

@@ -46,16 +46,17 @@ protected:
     }
 };
 
-TEST_F(AnalysisDialogs, ANewSetsOrderComesBackAsTwoAndTheModelChoosesTheCombos)
+// Fault: a new set's Order opened empty and OK used order 2 without a word.
+TEST_F(AnalysisDialogs, ANewSetsOrderShowsWhatOkUsesAndTheModelChoosesTheCombos)
 {
     analysis::CCurveFitDlg fresh(screen, Fresh());
-    EXPECT_EQ(fresh.OrderCombo().currentIndex(), -1);
+    EXPECT_EQ(fresh.OrderCombo().currentText(), QStringLiteral("3"));
     EXPECT_TRUE(fresh.OrderCombo().isEnabled());
     EXPECT_FALSE(fresh.FormCombo().isEnabled());
     fresh.OkButton().click();
     EXPECT_EQ(fresh.result(), CSkinnedDlg::kResultOk);
     EXPECT_EQ(fresh.Model(), 0);
-    EXPECT_EQ(fresh.Order(), 2);
+    EXPECT_EQ(fresh.Order(), 3);
 
     project::AnalysisSettings exponential = Fresh();
     exponential.curveModel = 2;
@@ -139,7 +140,8 @@ TEST_F(AnalysisDialogs, ThreeGraphsChosenInTheSetUpAreStacked)
     EXPECT_EQ(record.graphs[2].inUse, 1);
     EXPECT_TRUE(screen->ScrollBar().isVisible());
 
-    // A range that is no number is refused with a notice, and nothing is written.
+    // A range that is no number, or one too large to draw, is refused with a notice naming its
+    // page and field and why, on that page; nothing is written.
     Answering<CAnalyzeSetup1Dlg>(CAnalyzeDlg::kSetup, [this](CAnalyzeSetup1Dlg& dialog) {
         dialog.Combo(CAnalyzeSetup1Dlg::kYMode).setCurrentIndex(1);
         dialog.Combo(CAnalyzeSetup1Dlg::kYMode).activated(1);
@@ -149,7 +151,18 @@ TEST_F(AnalysisDialogs, ThreeGraphsChosenInTheSetUpAreStacked)
         dialog.OkButton().click();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].first, Text(2852));
+        EXPECT_EQ(messages[0].first, Text(2214) + QStringLiteral(": ") + Text(2057));
+        EXPECT_EQ(messages[0].second, Text(2873));
+        EXPECT_TRUE(dialog.Edit(CAnalyzeSetup1Dlg::kYMinimum).isVisible());
+
+        dialog.Edit(CAnalyzeSetup1Dlg::kYMinimum).setText(QStringLiteral("0"));
+        dialog.Edit(CAnalyzeSetup1Dlg::kYMaximum).setText(QStringLiteral("1e308"));
+        dialog.Button(CAnalyzeSetup1Dlg::kGraphsPage).click();
+        dialog.OkButton().click();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].first, Text(2214) + QStringLiteral(": ") + Text(2058));
+        EXPECT_EQ(messages[1].second, Text(2874));
+        EXPECT_TRUE(dialog.Edit(CAnalyzeSetup1Dlg::kYMaximum).isVisible());
     });
     EXPECT_EQ(record.graphCount, 3);
     EXPECT_EQ(record.graphs[0].autoY, 1);

@@ -5,10 +5,13 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
+#include "logger/analysis/CAnalyzeDetailsDlg.h"
 #include "logger/analysis/core/AnalysisLayout.h"
 #include "platform/Clock.h"
 #include "uikit/button/CButtonST.h"
@@ -76,10 +79,15 @@ TEST_F(ScreenInteraction, AHeldDragStoresTheRangeAQuickOneSetsTheCursorAndGridRo
     EXPECT_EQ(set.analysisType, 0);   // the range waits for the next command
     const int start = set.rangeStart;
 
-    // Too thin to zoom into: a click however long it is held, which keeps the set's range.
+    // Along the time axis alone: that time span, over the plot's height.
+    Drag(from, QPoint(to.x(), from.y()), 400);
+    EXPECT_NEAR(set.rangeStart, start, 1);
+    EXPECT_GT(set.rangeEnd, set.rangeStart + 20);
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 1);
+    // Too narrow to zoom into: a click however long it is held, which keeps the set's range.
     Current().rangeStart = 3;
     Current().rangeEnd = 9;
-    Drag(from, QPoint(to.x(), from.y()), 400);
+    Drag(from, QPoint(from.x(), to.y()), 400);
     EXPECT_EQ(set.rangeStart, 3);
     EXPECT_EQ(set.rangeEnd, 9);
     EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 0);
@@ -94,6 +102,161 @@ TEST_F(ScreenInteraction, AHeldDragStoresTheRangeAQuickOneSetsTheCursorAndGridRo
     EXPECT_NEAR(cursor, start, 1);
     EXPECT_EQ(screen->Grid().Info().selectedRow, cursor);
     EXPECT_EQ(record.gridShown, 1);
+}
+
+class SineRange : public ScreenInteraction {
+protected:
+    // The sets analyse channel B, the simulated logger's sine.
+    project::DataSetRecord& EnterOnSine()
+    {
+        project::DataSetRecord& record = Enter();
+        dialogs->setup = [this](project::DataSetRecord&) {
+            Current().ySlot = 1;
+            return true;
+        };
+        screen->Command(CAnalyzeDlg::kSetup);
+        dialogs->setup = nullptr;
+        EXPECT_EQ(Current().ySeries, 1);
+        return record;
+    }
+    // The X range fixed from `low` to `high` seconds in the graph set-up, or automatic again.
+    void FixX(float low, float high, bool fixed = true)
+    {
+        dialogs->setup = [=](project::DataSetRecord& r) {
+            project::AnalysisGraphRecord& g = r.graphs[0];
+            const float span = g.xMax - g.xMin;
+            g.autoX = fixed ? 0 : 1;
+            g.viewXOffset = fixed ? (low - g.xMin) / span : 0.0f;
+            g.viewXScale = fixed ? (high - low) / span : 1.0f;
+            return false;
+        };
+        screen->Command(CAnalyzeDlg::kSetup);
+        dialogs->setup = nullptr;
+    }
+    // A drag along the time axis across the middle of the plot, from and to fractions of it.
+    void DragAcross(double from, double to)
+    {
+        const QRect plot = Plot();
+        const int y = plot.center().y();
+        Drag({plot.left() + int(from * plot.width()), y}, {plot.left() + int(to * plot.width()), y}, 300);
+    }
+    QString Line(int i) { return QString::fromStdU16String(screen->Lines().Line(i)); }
+    int Count() { return Line(5).section(u':', 1).trimmed().toInt(); }
+    const float* Times() { return screen->Chart(0).Series(1)->times.get(); }
+};
+
+// Fault: the last sample inside the box was never analysed.
+TEST_F(SineRange, TheBoxsLastSampleIsAnalysedAndARefusalKeepsTheLastResult)
+{
+    EnterOnSine();
+    // Before any range: told what to do, and nothing is run.
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, Text(2878));
+    EXPECT_EQ(messages[0].second, Text(2871));
+    EXPECT_EQ(Current().analysisType, 0);
+    messages.clear();
+
+    DragAcross(0.30, 0.55);
+    const int first = Current().rangeStart;
+    const int last = Current().rangeEnd;
+    ASSERT_GT(last, first + 10);
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(Current().resultShown, 1);
+    EXPECT_EQ(Count(), last - first + 1);
+    const std::string end = screen->CurrentChart().FormatTickLabel(Times()[last], 1);
+    EXPECT_TRUE(Line(3).endsWith(QString::fromStdString(end))) << Line(3).toStdString();
+
+    // A line over three samples stands; an order-11 polynomial over them is refused, and the
+    // line stays as it was.
+    SetRange(first, first + 2);
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(Current().resultShown, 1);
+    const std::vector<float> curve(screen->Chart(0).Series(16)->values.get(),
+                                   screen->Chart(0).Series(16)->values.get() + kSamples);
+    const int lines = screen->Lines().Count();
+    Current().curveModel = 0;   // the choice the dialog stand-in takes
+    Current().polynomialOrder = 11;
+    const project::AnalysisSettings kept = Current();
+    screen->Command(CAnalyzeDlg::kCurveFit);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, Text(2128));
+    EXPECT_EQ(messages[0].second, Text(2127) + QStringLiteral(" 12"));
+    EXPECT_EQ(std::memcmp(&Current(), &kept, sizeof kept), 0);
+    EXPECT_EQ(screen->Lines().Count(), lines);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_TRUE(screen->CurrentChart().IsShown(16));
+    EXPECT_EQ(std::memcmp(curve.data(), screen->Chart(0).Series(16)->values.get(), curve.size() * sizeof(float)), 0);
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 1);
+}
+
+// Faults: a drag that held no samples left an empty axis and, later, a box with no result; after an
+// axis change the box stayed on its pixels, over other data than it selected.
+TEST_F(SineRange, ARangeWithoutSamplesIsRefusedAndLeavesNothingBehind)
+{
+    project::DataSetRecord& record = EnterOnSine();
+    SetRange(20, 60);
+    Current().analysisType = analysis::kTypeIntegral;
+    screen->RunAnalysis(false, analysis::ErrorReport::Quiet);
+    screen->ShowSetRange();
+    FixX(100.0f, 200.0f);
+    const project::AnalysisSettings kept = Current();
+    DragAcross(0.2, 0.6);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, Text(2870));
+    EXPECT_EQ(messages[0].second, Text(2871));
+    EXPECT_EQ(std::memcmp(&Current(), &kept, sizeof kept), 0);
+    EXPECT_EQ(record.graphs[0].secondAxis, 1);
+
+    // Back on automatic, and after auto-scale, the box stands over the set's samples, 20 to 60
+    // (a box kept on its pixels would now cover others).
+    FixX(0.0f, 0.0f, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        int first = 0, last = 0;
+        EXPECT_EQ(screen->CurrentChart().GetSelectionRange(1, first, last), 1);
+        EXPECT_EQ(first, 20);
+        EXPECT_EQ(last, 60);
+        screen->Command(CAnalyzeDlg::kAutoScale);
+    }
+}
+
+// Fault: the open details window kept the old range's result after a drag on a zoomed graph.
+TEST_F(SineRange, TheDetailsWindowFollowsADragOnAZoomedGraph)
+{
+    EnterOnSine();
+    DragAcross(0.1, 0.8);
+    screen->Command(CAnalyzeDlg::kZoom);
+    DragAcross(0.2, 0.4);
+    screen->Command(CAnalyzeDlg::kIntegral);
+    ASSERT_EQ(Current().resultShown, 1);
+    const QString before = Line(6);
+    screen->SetDialogs(nullptr);
+    QStringList shown;
+    QTimer::singleShot(0, screen, [&] {
+        auto* details = screen->findChild<analysis::CAnalyzeDetailsDlg*>();
+        ASSERT_NE(details, nullptr);
+        shown << details->RowText(6);
+        // The drag reaches the screen under the modal window as its own events would.
+        const QRect plot = Plot();
+        const int y = plot.center().y();
+        const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(x, y), QPointF(x, y), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(screen, &event);
+        };
+        clock.Advance(1000);
+        send(QEvent::MouseButtonPress, plot.left() + plot.width() / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, plot.left() + plot.width() * 3 / 4, Qt::LeftButton);
+        send(QEvent::MouseMove, plot.left() + plot.width() * 9 / 10, Qt::LeftButton);
+        clock.Advance(300);
+        send(QEvent::MouseButtonRelease, plot.left() + plot.width() * 9 / 10, Qt::NoButton);
+        shown << details->RowText(6) << Line(6);
+        details->reject();
+    });
+    screen->Command(CAnalyzeDlg::kDetails);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], before);
+    EXPECT_NE(shown[1], before);
+    EXPECT_EQ(shown[1], shown[2]);
 }
 
 TEST_F(ScreenInteraction, APressOnTheSecondGraphMakesItCurrentAndRecountsItsSets)
@@ -173,8 +336,12 @@ TEST_F(ScreenInteraction, ZoomThenAutoScaleComesBackToTheWholeView)
     EXPECT_FLOAT_EQ(g.viewYOffset, 0.0f);
     EXPECT_FLOAT_EQ(g.viewXScale, 1.0f);
     EXPECT_FLOAT_EQ(g.viewYScale, 1.0f);
+    // The set's range is still marked on the whole view.
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 1);
 
-    // Without a zoomed selection, zoom does nothing.
+    // Without a selection (a click takes it off), zoom does nothing.
+    Click(Plot().center());
+    EXPECT_EQ(screen->CurrentChart().IsZoomOn(), 0);
     screen->Button(CAnalyzeDlg::kZoom)->click();
     EXPECT_EQ(g.autoY, 1);
 }

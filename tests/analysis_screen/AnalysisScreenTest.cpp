@@ -352,7 +352,7 @@ TEST_F(AnalysisScreen, EnteringDrawsTheResultsOfTheDataSetShown)
 TEST_F(AnalysisScreen, AnErrorIsShownOnlyForTheCommandThatCausedIt)
 {
     project::DataSetRecord& record = Enter();
-    SetRange(10, 12);   // two points: a line needs three
+    SetRange(10, 11);   // two points: a line needs three
     screen->Command(CAnalyzeDlg::kLinear);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].type, 6);
@@ -411,8 +411,9 @@ TEST_F(AnalysisScreen, StatisticsOpenTheDetailsAndTheChoicesUseTheStoredSettings
     Current().derivativeMethod = 7;
     screen->Command(CAnalyzeDlg::kDerivative);
     EXPECT_EQ(Current().derivativeMethod, 0);
-    // The integral reads a sample before its range and two after it.
-    SetRange(1, kSamples - 2);
+    // The integral reads a sample before its range and two after it: a range over the whole run
+    // is taken up to where it can be.
+    SetRange(0, kSamples - 1);
     Current().integralMethod = 3;
     screen->Command(CAnalyzeDlg::kIntegral);
     EXPECT_EQ(Current().analysisType, 10);
@@ -421,6 +422,42 @@ TEST_F(AnalysisScreen, StatisticsOpenTheDetailsAndTheChoicesUseTheStoredSettings
     EXPECT_EQ(Current().resultShown, 1);
     // The comparison waits for what will enable it.
     EXPECT_FALSE(screen->Button(CAnalyzeDlg::kComparison)->isEnabled());
+}
+
+// Faults: after a project was opened again, the other sets' results had no legend name and a
+// 0 / 0 axis until they were chosen; choosing a set showed the first set's box.
+TEST_F(AnalysisScreen, EverySetShowsItsNameAxisAndOwnBox)
+{
+    Enter();
+    SetRange(20, 80);
+    screen->Command(CAnalyzeDlg::kStatistics);
+    screen->Command(CAnalyzeDlg::kAddSet);
+    SetRange(120, 180);
+    screen->Command(CAnalyzeDlg::kLinear);
+    ASSERT_EQ(screen->Model().CurrentSet(), 1);
+
+    // As a program started afresh holds them: no names, no axes.
+    for (const int s : {16, 17}) {
+        uikit::ChartSeries& result = *screen->Chart(0).Series(s);
+        std::fill(std::begin(result.name), std::end(result.name), u'\0');
+        result.yAxis.minimum = result.yAxis.maximum = 0.0f;
+    }
+    Reenter();
+    for (const int s : {16, 17}) {
+        const uikit::ChartSeries& result = *screen->Chart(0).Series(s);
+        EXPECT_EQ(platform::FieldView(result.name), Text(2033).toStdU16String() + (s == 16 ? u"1" : u"2")) << s;
+        EXPECT_LT(result.yAxis.minimum, result.yAxis.maximum) << s;
+    }
+
+    int first = 0, last = 0;
+    EXPECT_EQ(screen->CurrentChart().GetSelectionRange(-1, first, last), 1);
+    EXPECT_EQ(first, 120);
+    EXPECT_EQ(last, 180);
+    screen->SetCombo().setCurrentIndex(0);
+    screen->SetCombo().activated(0);
+    EXPECT_EQ(screen->CurrentChart().GetSelectionRange(-1, first, last), 1);
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(last, 80);
 }
 
 TEST_F(AnalysisScreen, DeletingASetAsksFirst)

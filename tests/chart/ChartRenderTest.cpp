@@ -373,6 +373,36 @@ TEST_F(ChartRender, SelectionFollowsTheDataWhenTheMarginGrows)
     EXPECT_NEAR(lastAfter, last, 1);
 }
 
+// Fault: the end labels of several series sharing a graph were drawn 10 pixels apart, over one
+// another; a sample-numbered axis read 30.000.
+TEST_F(ChartRender, EndLabelsOfSeveralSeriesStandApartAndSampleNumbersAreWhole)
+{
+    Create(400, 200);
+    const uint32_t colours[] = {0x0000FF, 0xFF0000, 0x00A000};
+    for (int s = 0; s < 3; ++s)
+        AddSeries(s, 31, colours[s], [s](int i) { return s + i % 5; });
+    chart.Redraw();
+    const QImage& picture = *chart.GetMemoryDC();
+    // The rows each series' top label takes right of the title columns, one under the other.
+    int below = -1;
+    for (const uint32_t colour : colours) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < picture.height() / 2; ++y) {
+            for (int x = 5 + 15 * 3; x < chart.LeftMargin() - 4; ++x) {
+                if (QColor(picture.pixel(x, y)) == uikit::ColorFromRef(colour)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        }
+        EXPECT_GT(top, below) << colour;
+        below = bottom;
+    }
+    EXPECT_EQ(chart.FormatTickLabel(30.0, 0), "30.000");
+    chart.SetXDecimals(0, 0);
+    EXPECT_EQ(chart.FormatTickLabel(30.0, 0), "30");
+}
+
 // An empty run has an X axis from 0 to 0: it is drawn as 0..1 (not "-0.000" to "0.000"), and no
 // zero label stands over the axis title.
 TEST_F(ChartRender, EmptyRunDrawsAUnitAxisWithItsTitleClear)

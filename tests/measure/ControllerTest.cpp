@@ -588,6 +588,8 @@ TEST_F(ControllerTest, ManualSamplesAreRawWordsNumberedFromZero)
     }
     controller->Stop();
     ASSERT_EQ(Run().sampleCount[0], 3);
+    // The sample numbers are labelled as whole numbers.
+    EXPECT_EQ(chart.series[0].xDecimals, 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(samples->rawValues[0][i], 0x1234u + uint32_t(i));
         EXPECT_EQ(samples->rawTimes[0][i], i);

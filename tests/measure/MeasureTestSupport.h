@@ -93,6 +93,7 @@ public:
         std::u16string xTitle, name, xUnit, yUnit;
         float yMin = 0, yMax = 0, xMax = 0;
         int decimals = 0;
+        int xDecimals = 3;
         bool autoY = false;
         std::vector<float> values, times;
         int appends = 0;
@@ -127,6 +128,7 @@ public:
         At(s).xMax = maximum;
         At(s).xUnit = std::u16string(unit);
     }
+    void SetXDecimals(int s, int decimals) override { At(s).xDecimals = decimals; }
     void SetYAxis(int s, float minimum, float maximum, std::u16string_view unit) override
     {
         At(s).yMin = minimum;

@@ -193,14 +193,14 @@ TEST_F(ReportFromDevsim, ARecordedProjectBecomesAReportWithPicturesAndReadableCs
     AnalysisSettings& stats = *SettingsAt(first, 0, 0);
     stats.analysisType = 1;
     stats.rangeStart = 0;
-    stats.rangeEnd = 300;
+    stats.rangeEnd = 99;
     platform::CopyToField(stats.memo.text, u"Mean of the whole run.");
     stats.memo.textLength = 22;
     ASSERT_EQ(model.AddSet(), analysis::AddSetResult::Added);
     AnalysisSettings& fit = *SettingsAt(first, 0, 1);
     fit.analysisType = 3;
-    fit.rangeStart = 0;
-    fit.rangeEnd = 300;
+    fit.rangeStart = 150;
+    fit.rangeEnd = 299;
     fit.showEquation = 1;
     ASSERT_EQ(project.SaveProject(), ProjectResult::Ok);
 
@@ -223,6 +223,32 @@ TEST_F(ReportFromDevsim, ARecordedProjectBecomesAReportWithPicturesAndReadableCs
                                         "온도실험_12.bmp", "온도실험_2.bmp", "온도실험_2.csv"}));
     const QImage picture((folder / "온도실험_11.bmp").string().c_str());
     EXPECT_EQ(picture.size(), QSize(800, 492));
+    // Each analysis picture marks its own range and shows its own result alone: the mean (red)
+    // over the first third, the fit (blue) over the second half.
+    const QImage second((folder / "온도실험_12.bmp").string().c_str());
+    const auto columns = [](const QImage& image, QRgb colour) {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) == colour) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    const QRgb box = qRgb(0xE6, 0xE6, 0x82);
+    const auto [box1Left, box1Right] = columns(picture, box);
+    const auto [box2Left, box2Right] = columns(second, box);
+    ASSERT_GT(box1Left, 0);
+    ASSERT_GT(box2Left, 0);
+    EXPECT_LT(box1Right, box2Left);
+    EXPECT_NEAR(box2Right - box2Left, 1.5 * (box1Right - box1Left), 8.0);
+    EXPECT_GT(columns(picture, qRgb(0xFF, 0, 0)).first, 0);
+    EXPECT_LT(columns(picture, qRgb(0, 0, 0xFF)).first, 0);
+    EXPECT_GT(columns(second, qRgb(0, 0, 0xFF)).first, 0);
     EXPECT_EQ(QImage((folder / "온도실험_1.bmp").string().c_str()).size(), QSize(800, 415));
 
     const std::string page = exporttest::ReadText((folder / "온도실험.html").string());

@@ -22,6 +22,11 @@ TEST(SetupRules, EditNumbersInSixDigitsAndOnlyFiniteOnesAreRead)
     EXPECT_EQ(sensorsetup::FormatOffsetNumber(-0.0004f, 3), "0");
     EXPECT_EQ(sensorsetup::FormatOffsetNumber(12.0f, 2), "12");
     EXPECT_EQ(sensorsetup::FormatOffsetNumber(-3.25f, 0), "-3.25");
+    // The generator's frequency is shown with every digit it has, so OK sends what is shown.
+    float back = 0.0f;
+    ASSERT_TRUE(sensorsetup::ParseEditNumber(sensorsetup::FormatExactNumber(1.23456789f), back));
+    EXPECT_EQ(back, 1.23456789f);
+    EXPECT_EQ(sensorsetup::FormatExactNumber(440.0f), "440");
 
     const struct {
         const char* text;
@@ -120,6 +125,8 @@ TEST(SetupRules, TheGeneratorTakesOnlyFrequenciesAndAmplitudesItCanPlay)
         {"9999", "50", sensorsetup::GeneratorInput::Valid},      {"0", "50", sensorsetup::GeneratorInput::BadFrequency},
         {"-440", "50", sensorsetup::GeneratorInput::BadFrequency}, {"nan", "50", sensorsetup::GeneratorInput::BadFrequency},
         {"10000", "50", sensorsetup::GeneratorInput::BadFrequency}, {"", "50", sensorsetup::GeneratorInput::BadFrequency},
+        {"2,5", "50", sensorsetup::GeneratorInput::CommaInFrequency},
+        {"2.5", "50", sensorsetup::GeneratorInput::Valid},
         {"440", "-1", sensorsetup::GeneratorInput::BadAmplitude},  {"440", "0", sensorsetup::GeneratorInput::BadAmplitude},
         {"440", "101", sensorsetup::GeneratorInput::BadAmplitude}, {"440", "50.5", sensorsetup::GeneratorInput::BadAmplitude},
     };

@@ -395,15 +395,16 @@ TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)
     EXPECT_EQ(dialog->AmplitudeEdit().text(), QStringLiteral("50"));
     // Out of range: told, and the dialog stays with nothing sent.
     const size_t writes = sim->Device().Writes().size();
-    for (const auto& [frequency, amplitude] : {std::pair{"0", "50"}, {"nan", "50"}, {"440", "-1"}}) {
+    for (const auto& [frequency, amplitude] : {std::pair{"0", "50"}, {"nan", "50"}, {"2,5", "50"}, {"440", "-1"}}) {
         dialog->FrequencyEdit().setText(QString::fromLatin1(frequency));
         dialog->AmplitudeEdit().setText(QString::fromLatin1(amplitude));
         dialog->OkButton().click();
         Spin(20);
         EXPECT_TRUE(dialog->isVisible()) << frequency << " " << amplitude;
     }
-    ASSERT_EQ(notices.size(), 3u);
-    EXPECT_EQ(notices[2], CVRDCommonBase::LoadText(text::kAmplitudeOutOfRange));
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_EQ(notices[2], CVRDCommonBase::LoadText(text::kFrequencyNeedsPoint));
+    EXPECT_EQ(notices[3], CVRDCommonBase::LoadText(text::kAmplitudeOutOfRange));
     EXPECT_EQ(sim->Device().Writes().size(), writes);
 
     dialog->FrequencyEdit().setText(QStringLiteral("440"));
@@ -423,6 +424,19 @@ TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)
     ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
     EXPECT_FALSE(std::get<0>(generator()));
 
+    // A frequency of many digits is shown again with all of them, and OK sends it unrounded.
+    dialog = OpenGenerator(0);
+    dialog->FrequencyEdit().setText(QStringLiteral("1.23456789"));
+    dialog->DemoButton().click();
+    dialog->OkButton().click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    dialog = OpenGenerator(0);
+    EXPECT_EQ(dialog->FrequencyEdit().text(), QStringLiteral("1.2345679"));
+    dialog->DemoButton().click();
+    dialog->OkButton().click();
+    ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultOk);
+    EXPECT_EQ(std::get<2>(generator()), 1.23456789f);
+
     // Cancel writes nothing and keeps nothing.
     const size_t before = sim->Device().Writes().size();
     dialog = OpenGenerator(0);
@@ -431,7 +445,7 @@ TEST_F(SetupDialogs, TheGeneratorRunsAsTypedStopsOnOkAloneAndCancelSendsNothing)
     dialog->CancelButton().click();
     ASSERT_EQ(Ended(*dialog), SetupDialogBase::kResultCancel);
     EXPECT_EQ(sim->Device().Writes().size(), before);
-    EXPECT_FLOAT_EQ(sensor->generatorFrequency(), 440.0f);
+    EXPECT_FLOAT_EQ(sensor->generatorFrequency(), 1.23456789f);
 }
 
 TEST_F(SetupDialogs, ASilentLoggerNeitherFreezesTheDialogNorPassesForAStoredCalibration)

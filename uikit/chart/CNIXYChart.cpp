@@ -38,6 +38,7 @@ CNIXYChart::CNIXYChart()
     std::fill(std::begin(xScale_), std::end(xScale_), 1.0f);
     std::fill(std::begin(yScale_), std::end(yScale_), 1.0f);
     std::fill(std::begin(yRangeSource_), std::end(yRangeSource_), -1);
+    std::fill(std::begin(xDecimals_), std::end(xDecimals_), 3);
 }
 
 // The series records and their buffers are shared by every chart of the program, so a chart
@@ -299,7 +300,15 @@ void CNIXYChart::SetYRangeSource(int series, int source)
 std::string CNIXYChart::FormatTickLabel(double value, int series) const
 {
     const ChartSeries* s = Series(series);
-    return platform::FormatFixed(value * (s ? double(s->xAxis.factor) : 1.0), 3);
+    const int index = Resolve(series);
+    return platform::FormatFixed(value * (s ? double(s->xAxis.factor) : 1.0), index >= 0 ? xDecimals_[index] : 3);
+}
+
+void CNIXYChart::SetXDecimals(int series, int decimals)
+{
+    const int index = Resolve(series);
+    if (index >= 0)
+        xDecimals_[index] = std::clamp(decimals, 0, 6);
 }
 
 void CNIXYChart::SetGridCount(int horizontal, int vertical)
@@ -376,6 +385,7 @@ void CNIXYChart::ResetTransforms()
     zoomX1_ = zoomY1_ = zoomX2_ = zoomY2_ = 0;
     zoomAbsolute_ = QRect();
     zoomOn_ = 0;
+    zoomData_ = DataBox();
 }
 
 void CNIXYChart::SetZoomRect(int on, int x1, int y1, int x2, int y2)
@@ -385,6 +395,7 @@ void CNIXYChart::SetZoomRect(int on, int x1, int y1, int x2, int y2)
     if (y2 < y1)
         std::swap(y1, y2);
     // A rectangle this small is a click, not a zoom; zooming into it would make the scales ~0.
+    zoomData_ = DataBox();
     if (!on || x2 - x1 < kMinZoomSize || y2 - y1 < kMinZoomSize) {
         zoomOn_ = 0;
         zoomX1_ = zoomY1_ = zoomX2_ = zoomY2_ = 0;
@@ -397,6 +408,73 @@ void CNIXYChart::SetZoomRect(int on, int x1, int y1, int x2, int y2)
     zoomY1_ = y1 - plotY_;
     zoomX2_ = x2 - plotX_;
     zoomY2_ = y2 - plotY_;
+    // Drawn before: the pixels name values of the current series, which the box keeps.
+    const int index = Resolve(currentSeries_);
+    AxisMapping mapX, mapY;
+    if (index >= 0 && plotWidth_ > 0 && plotHeight_ > 0 && SeriesMapping(index, mapX, mapY)) {
+        zoomData_.valid = true;
+        zoomData_.series = index;
+        zoomData_.x1 = mapX.Unmap(x1);
+        zoomData_.x2 = mapX.Unmap(x2);
+        zoomData_.y1 = mapY.Unmap(y1);
+        zoomData_.y2 = mapY.Unmap(y2);
+    }
+}
+
+void CNIXYChart::SetZoomRange(int series, float first, float last)
+{
+    const int index = Resolve(series);
+    zoomData_ = DataBox();
+    if (index < 0 || !std::isfinite(first) || !std::isfinite(last) || !(first < last)) {
+        SetZoomRect(0, 0, 0, 0, 0);
+        return;
+    }
+    zoomOn_ = 1;
+    zoomData_.valid = true;
+    zoomData_.fullHeight = true;
+    zoomData_.series = index;
+    zoomData_.x1 = first;
+    zoomData_.x2 = last;
+    // The pixels come with the next drawing.
+    zoomAbsolute_ = QRect();
+    zoomX1_ = zoomY1_ = zoomX2_ = zoomY2_ = 0;
+}
+
+int CNIXYChart::SelectionCount(int series) const
+{
+    const int index = Resolve(series);
+    return index >= 0 && zoomOn_ ? selectionCount_[index] : 0;
+}
+
+// The box back on the values it covers, with the axes as they are now drawn.
+void CNIXYChart::FollowZoomData()
+{
+    if (!zoomOn_ || !zoomData_.valid)
+        return;
+    const int index = Resolve(zoomData_.series);
+    AxisMapping mapX, mapY;
+    if (index < 0 || plotWidth_ <= 0 || plotHeight_ <= 0 || !SeriesMapping(index, mapX, mapY))
+        return;
+    const auto toPixel = [](double device) { return int(std::lround(std::clamp(device, -1.0e6, 1.0e6))); };
+    int x1 = toPixel(mapX.Map(zoomData_.x1));
+    int x2 = toPixel(mapX.Map(zoomData_.x2));
+    int y1 = plotY_;
+    int y2 = plotY_ + plotHeight_ - 1;
+    if (!zoomData_.fullHeight) {
+        y1 = toPixel(mapY.Map(zoomData_.y1));
+        y2 = toPixel(mapY.Map(zoomData_.y2));
+    }
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    zoomX1_ = x1 - plotX_;
+    zoomX2_ = x2 - plotX_;
+    zoomY1_ = y1 - plotY_;
+    zoomY2_ = y2 - plotY_;
+    // Only the part over the plot is drawn; a box wholly off it is not drawn at all.
+    const QRect plot(plotX_, plotY_, plotWidth_, plotHeight_);
+    zoomAbsolute_ = QRect(QPoint(x1, y1), QPoint(x2, y2)).intersected(plot);
 }
 
 // Zoom and pan work on the range that was drawn: an auto-scaled range is frozen into the axis so

@@ -59,8 +59,11 @@ public:
     // Draws `series` on the Y range of `source` (a fitted curve on its data's scale); -1 for its
     // own range.
     void SetYRangeSource(int series, int source);
-    // A value of the series' X axis as the X end labels are written: "%.3f" of value x factor.
+    // A value of the series' X axis as the X end labels are written: value x factor with the
+    // axis' decimals ("%.3f" unless SetXDecimals said otherwise).
     std::string FormatTickLabel(double value, int series = -1) const;
+    // Decimals of the series' X labels: 0 for an axis of whole sample numbers.
+    void SetXDecimals(int series, int decimals);
     void SetCurrentSeries(int series) { currentSeries_ = series; }
     int CurrentSeries() const { return currentSeries_; }
     void SetAutoScalePad(float pad) { autoScalePad_ = pad; }
@@ -77,8 +80,14 @@ public:
     void SetSeriesTransform(int series, float xOffset, float yOffset, float xScale, float yScale);
     int GetSeriesTransform(int series, float& xOffset, float& yOffset, float& xScale, float& yScale) const;
     void ResetTransforms();
+    // The selection rectangle in pixels. Once the chart has been drawn the rectangle is kept on
+    // the data it covers (of the current series): when the axes change it moves with them.
     void SetZoomRect(int on, int x1, int y1, int x2, int y2);
+    // A selection over the x values first..last of `series`, the plot's full height.
+    void SetZoomRange(int series, float first, float last);
     int IsZoomOn() const { return zoomOn_; }
+    // Points of `series` inside the selection at the last drawing (0 with no selection).
+    int SelectionCount(int series) const;
     void ApplyZoom();
     void PanAll(int dx, int dy);
     int PixelToValue(int series, int px, int py, float& x, float& y) const;
@@ -121,6 +130,7 @@ private:
     // Drawing (CNIXYChartDraw.cpp).
     void PrepareRanges();
     void LayOut();
+    void FollowZoomData();
     void DrawFrame(QPainter& painter);
     void DrawYTitles(QPainter& painter);
     void DrawEndLabels(QPainter& painter);
@@ -174,6 +184,15 @@ private:
     int markersOn_ = 0;
     int zoomOn_ = 0;
     QRect zoomAbsolute_;
+    // The selection in the data's own values, once known; the pixels follow it at each drawing.
+    struct DataBox {
+        bool valid = false;
+        bool fullHeight = false;
+        int series = -1;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    } zoomData_;
+    int selectionCount_[kChartSeriesCount] = {};
+    int xDecimals_[kChartSeriesCount];
     int cursorOn_ = 0;
     int cursorX_ = 0;
     int selectedOn_ = 0;

@@ -28,6 +28,10 @@ constexpr uint32_t kZoomOutlineColour = 0x188282;
 constexpr uint32_t kSelectedLabelColour = 0x0000FF;
 constexpr uint32_t kStretchColour = 0x0000FF;
 constexpr int kColumnWidth = 15;
+// The height of a row of Y end labels, and the least it closes up to when many series share a
+// low chart.
+constexpr int kEndLabelRow = 14;
+constexpr int kLeastEndLabelRow = 10;
 // Kept free on either side of a label in the right margin.
 constexpr int kLabelPadding = 3;
 
@@ -250,7 +254,7 @@ void CNIXYChart::LayOut()
     plotHeight_ = height_ - 42;
     // A series shown or hidden moves the plot's edges: the selection stays on the data it covers,
     // the same fractions of the plot, not on its old pixels.
-    if (zoomOn_ && oldWidth > 0 && oldHeight > 0 &&
+    if (zoomOn_ && !zoomData_.valid && oldWidth > 0 && oldHeight > 0 &&
         (oldX != plotX_ || oldY != plotY_ || oldWidth != plotWidth_ || oldHeight != plotHeight_)) {
         const auto mapX = [&](int x) { return int(std::lround(double(x) * plotWidth_ / oldWidth)); };
         const auto mapY = [&](int y) { return int(std::lround(double(y) * plotHeight_ / oldHeight)); };
@@ -308,6 +312,9 @@ void CNIXYChart::Redraw()
         return;
     LayOut();
     PrepareRanges();
+    FollowZoomData();
+    for (int& count : selectionCount_)
+        count = 0;
     {
         QPainter painter(&frame_);
         DrawFrame(painter);
@@ -342,7 +349,7 @@ void CNIXYChart::DrawFrame(QPainter& painter)
     if (right > left && bottom > 5)
         painter.fillRect(QRect(QPoint(left, 5), QPoint(right - 1, bottom - 1)), ColorFromRef(Lighter(background_, 10)));
 
-    if (zoomOn_ && !zoomAbsolute_.isNull()) {
+    if (zoomOn_ && !zoomAbsolute_.isEmpty()) {
         painter.fillRect(zoomAbsolute_, ColorFromRef(kZoomFillColour));
         DrawDottedRect(painter, zoomAbsolute_.left(), zoomAbsolute_.top(), zoomAbsolute_.right(),
                        zoomAbsolute_.bottom(), kZoomOutlineColour);
@@ -448,6 +455,12 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
         drawLabel(FromLatin(FormatTickLabel(hi, current)), width_ - 50, width_);
     }
 
+    // One row per shown series, a whole line of the font apart, so that the labels of several
+    // series sharing the graph stand under one another instead of over one another.
+    // On a low chart with many series the two stacks close up as far as they must to stay apart.
+    const int rows = std::max(ShownCount(), 1);
+    const int step = std::clamp((h - 35) / (2 * rows), kLeastEndLabelRow,
+                                std::max(kEndLabelRow, QFontMetrics(smallFont_).height()));
     int row = 0;
     for (int i = 0; i < kChartSeriesCount; ++i) {
         if (!series_[i] || !shown_[i])
@@ -458,10 +471,10 @@ void CNIXYChart::DrawEndLabels(QPainter& painter)
         const double top = r.hi - (r.hi - r.lo) * yo;
         const double bottom = r.hi - (r.hi - r.lo) * (yo + ys);
         painter.setPen(ColorFromRef(series_[i]->colour));
-        painter.drawText(QRect(0, 10 * row, std::max(left - 5, 1), 14), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRect(0, step * row, std::max(left - 5, 1), step), Qt::AlignRight | Qt::AlignVCenter,
                          ValueLabel(i, top));
-        painter.drawText(QRect(0, h - 49 - 10 * row, std::max(left - 5, 1), 14), Qt::AlignRight | Qt::AlignVCenter,
-                         ValueLabel(i, bottom));
+        painter.drawText(QRect(0, h - 35 - step * (row + 1), std::max(left - 5, 1), step),
+                         Qt::AlignRight | Qt::AlignVCenter, ValueLabel(i, bottom));
         ++row;
     }
 }
@@ -568,13 +581,15 @@ void CNIXYChart::DrawSeries(QPainter& painter, int index)
         DrawStretch(painter, index, 0, n - 1, s.colour, width);
 
     if (zoomOn_ && index == Resolve(currentSeries_)) {
-        double lo = mapX.Unmap(zoomAbsolute_.left());
-        double hi = mapX.Unmap(zoomAbsolute_.right());
+        // The box's own values where it has them: a box off the plot still selects what it covers.
+        double lo = zoomData_.valid ? zoomData_.x1 : mapX.Unmap(zoomX1_ + plotX_);
+        double hi = zoomData_.valid ? zoomData_.x2 : mapX.Unmap(zoomX2_ + plotX_);
         if (hi < lo)
             std::swap(lo, hi);
         const IndexRange selection = IndexesWithin(xs, n, lo, hi, sorted);
         s.selectionFirst = selection.Empty() ? 0 : selection.first;
         s.selectionLast = selection.Empty() ? 0 : selection.last;
+        selectionCount_[index] = selection.Empty() ? 0 : selection.last - selection.first + 1;
         if (!selection.Empty() && selection.last > selection.first) {
             const int count = sorted && mapX.scale > 0.0
                 ? SummariseColumns(xs, s.values.get(), selection.first, selection.last, mapX,

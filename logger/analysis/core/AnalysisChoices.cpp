@@ -13,11 +13,9 @@ CurveFitCombos CurveFitOpening(const project::AnalysisSettings& settings)
 {
     CurveFitCombos combos;
     combos.model = ComboSelection(settings.curveModel, kCurveModelCount);
-    // A new set stores order 0: no item is selected and OK gives order 2, which the fit takes as
-    // it is asked. Any other value outside the items opens on order 3.
-    combos.order = settings.polynomialOrder == 0
-                       ? -1
-                       : ComboSelection(settings.polynomialOrder - kLowestOrder, kOrderChoiceCount);
+    // The dialog shows the order OK will use: a new set (order 0), or any value outside the items,
+    // opens on the lowest order offered, 3.
+    combos.order = ComboSelection(settings.polynomialOrder - kLowestOrder, kOrderChoiceCount);
     combos.form = ComboSelection(settings.expVariant, kExpFormCount);
     return combos;
 }

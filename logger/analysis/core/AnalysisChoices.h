@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "logger/project/ExperimentRecords.h"
@@ -16,16 +17,15 @@ constexpr int kIntegralMethodCount = 5;  // running curve, trapezoid, Simpson 1/
 constexpr int kDerivativeMethodCount = 3;
 constexpr int kLowestOrder = 3;
 
-// A combo's selection for a stored choice. A value no item stands for (a damaged file) opens on
-// the first item, so OK never hands back a choice the screen cannot map. Only the order of a new
-// set (0, below every item) opens with nothing selected, as the stored set asks for.
+// A combo's selection for a stored choice. A value no item stands for (a damaged file, or a new
+// set's order 0) opens on the first item, so the dialog shows what OK will hand back.
 int ComboSelection(int stored, int itemCount);
-// What OK returns for a combo selection: -1 (nothing selected) and the items as they stand.
-inline int OrderFromSelection(int selection) { return selection + kLowestOrder; }
+// The polynomial order of a selection of the order combo; nothing selected is its first item.
+inline int OrderFromSelection(int selection) { return std::max(selection, 0) + kLowestOrder; }
 
 struct CurveFitCombos {
     int model = 0;  // selections
-    int order = -1;
+    int order = 0;
     int form = 0;
 };
 CurveFitCombos CurveFitOpening(const project::AnalysisSettings& settings);

@@ -52,6 +52,21 @@ std::optional<numeric::Analysis> ResultLinesOf(int type)
     }
 }
 
+// Samples a routine reads beyond its range: the offset exponentials and the oscillation estimate
+// from the one after it, the integral's weights reach one before and two after.
+int SamplesAfterRange(int type)
+{
+    switch (type) {
+    case kTypeExponentialOffset:
+    case kTypeExponentialShift:
+    case kTypeDampedOscillation: return 1;
+    case kTypeIntegral: return 2;
+    default: return 0;
+    }
+}
+
+int SamplesBeforeRange(int type) { return type == kTypeIntegral ? 1 : 0; }
+
 }  // namespace
 
 bool IsKnownAnalysisType(int type)
@@ -213,6 +228,7 @@ int AnalysisEngine::ComputeAnalysis(DataSetRecord& record, int graph, int set, i
                                     ErrorReport report)
 {
     Run run;
+    refused_ = false;
     if (Prepare(record, graph, set, start, end, type, run))
         Execute(run);
     return Finish(record, run, report);
@@ -306,15 +322,23 @@ bool AnalysisEngine::Prepare(DataSetRecord& record, int graph, int set, int star
     series_.SetSelection(in.ySeries, 0, 0);
     series_.SetSelection(in.resultSeries, 0, 0);
     const int capacity = settings->resultCapacity;
-    if (capacity >= end && end >= 0 && capacity >= start && start >= 0) {
+    // The selection names samples the result can hold: its last index is below the capacity.
+    if (capacity > end && end >= 0 && capacity > start && start >= 0) {
         series_.SetSelection(in.ySeries, start, end);
         series_.SetSelection(in.resultSeries, start, end);
     }
-    end = std::min(end, in.n);
-    if (start < 0 || end - start <= 0)
+    // The range names its first and its last sample, both analysed; the routines take the end
+    // past the last. A range of one sample (or none) is no range: a new set holds 0..0.
+    if (start < 0 || end <= start || start >= in.n)
+        return false;
+    // What a routine reads around its range must exist: a range that reaches the run's edge is
+    // analysed up to where it can be (the head lines name the samples used).
+    const int past = std::min(end + 1, in.n - SamplesAfterRange(type));
+    start = std::max(start, SamplesBeforeRange(type));
+    if (past - start <= 0)
         return false;
     run.start = start;
-    run.end = end;
+    run.end = past;
 
     // The result is drawn along the analysed series' own times (or against the X series, through
     // the link). Every routine writes its curve at all n points; after a failure the curve is
@@ -343,6 +367,7 @@ int AnalysisEngine::Finish(DataSetRecord& record, Run& run, ErrorReport report)
     lastStatus_ = run.status;
     const AnalysisError error = DescribeAnalysisStatus(run.status, texts_);
     if (error.IsError()) {
+        refused_ = true;
         if (report == ErrorReport::Show)
             messages_.ShowMessage(uikit::kBoxTypeNotice, error.first, error.second);
         return 0;

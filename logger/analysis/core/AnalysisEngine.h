@@ -75,7 +75,8 @@ class AnalysisEngine {
 public:
     AnalysisEngine(SeriesTable& series, const TextSource& texts, MessageSink& messages);
 
-    // Applies set `set` of graph `graph` of the record to [start, end) with analysis `type`.
+    // Applies set `set` of graph `graph` of the record to the samples start..end (both included,
+    // as a selection names them) with analysis `type`.
     // Returns the number of result lines (0 for type 0, an unknown type, an empty range, series
     // the set may not use, and a library error). Lines and legend are cleared first, and the
     // set's resultShown is 1 only when a result was drawn into its result series.
@@ -91,6 +92,8 @@ public:
     const ResultLines& Lines() const { return lines_; }
     // The library's status of the last run that reached a routine; 0 before.
     int LastStatus() const { return lastStatus_; }
+    // Whether the last ComputeAnalysis was refused by its routine (too few points, no result).
+    bool LastRefused() const { return refused_; }
 
 private:
     struct Inputs;
@@ -116,6 +119,7 @@ private:
     MessageSink& messages_;
     ResultLines lines_;
     int lastStatus_ = 0;
+    bool refused_ = false;
 };
 
 }  // namespace analysis

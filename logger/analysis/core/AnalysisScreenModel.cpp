@@ -325,7 +325,34 @@ int AnalysisScreenModel::Run(ErrorReport report)
     AnalysisGraphRecord& g = *CurrentGraphRecord();
     g.secondAxis = IsRateOrDerivative(settings->analysisType) ? 1 : 0;
     PrepareResultSeries(CurrentGraph(), CurrentSet());
-    return engine_.ComputeSet(*record_, CurrentGraph(), CurrentSet(), report);
+    const int lines = engine_.ComputeSet(*record_, CurrentGraph(), CurrentSet(), report);
+    // The second axis stands only beside a result that is drawn.
+    g.secondAxis = g.secondAxis == 1 && settings->resultShown == 1 ? 1 : 0;
+    return lines;
+}
+
+bool AnalysisScreenModel::CurrentRangeEnds(float& first, float& last) const
+{
+    if (!record_)
+        return false;
+    const AnalysisSettings& settings = *project::SettingsAt(*record_, CurrentGraph(), CurrentSet());
+    const AnalysisGraphRecord& g = *project::AnalysisGraphAt(*record_, CurrentGraph());
+    if (settings.inUse != 1 || !project::IsDataSeries(settings.ySeries) || settings.rangeStart < 0 ||
+        settings.rangeEnd <= settings.rangeStart)
+        return false;
+    const SeriesView y = series_.View(settings.ySeries);
+    int n = y.used > y.capacity ? 0 : y.Readable();
+    const float* x = y.times;
+    if (g.xFromSeries != 0 && project::IsDataSeries(settings.xSeries)) {
+        const SeriesView xs = series_.View(settings.xSeries);
+        n = std::min(n, xs.Readable());
+        x = xs.values;
+    }
+    if (n <= settings.rangeStart)
+        return false;
+    first = x[settings.rangeStart];
+    last = x[std::min(settings.rangeEnd, n - 1)];
+    return std::isfinite(first) && std::isfinite(last) && first < last;
 }
 
 bool AnalysisScreenModel::SelectSet(int set)
@@ -549,6 +576,8 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     p.yMax = g.yMax;
     p.yFactor = g.yFactor;
     p.xLabel = std::u16string(platform::FieldView(g.xLabel));
+    // A manual run's x are the sample numbers it took.
+    p.xDecimals = record_->mode == project::kRunManual && g.xFromSeries == 0 ? 0 : 3;
     if (project::IsChannelIndex(settings.ySlot))
         p.yUnit = units_.Unit(*record_, settings.ySlot, std::clamp(settings.ySub, 0, 3)).unit;
     if (project::IsDataSeries(settings.xSeries) && project::IsChannelIndex(settings.xSlot)) {
@@ -562,7 +591,8 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     p.viewYOffset = g.viewYOffset;
     p.viewXScale = g.viewXScale;
     p.viewYScale = g.viewYScale;
-    p.secondAxis = g.secondAxis == 1;
+    // A derivative's or integral's own axis, only while its result is drawn.
+    p.secondAxis = g.secondAxis == 1 && IsRateOrDerivative(settings.analysisType) && settings.resultShown == 1;
     if (p.secondAxis)
         p.selectedLabel = texts_.String(
             settings.analysisType == kTypeIntegral ? text::kIntegralAxis : text::kDerivativeAxis, kLabelLength);
@@ -571,7 +601,10 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
     for (int s = 0; s < project::kSeriesCount; ++s) {
         if (g.seriesShown[s] != 1)
             continue;
-        SeriesPresentation shown{s, g.autoY, g.autoX, -1};
+        SeriesPresentation shown;
+        shown.series = s;
+        shown.autoY = g.autoY;
+        shown.autoX = g.autoX;
         if (!project::IsDataSeries(s)) {
             // A result is shown only while its set has one; a fit is drawn on its data's scale,
             // an integral or derivative on its own axis.
@@ -580,6 +613,18 @@ GraphPresentation AnalysisScreenModel::Presentation(int graph) const
                 continue;
             if (!IsRateOrDerivative(owner.analysisType) && project::IsDataSeries(owner.ySeries))
                 shown.yRangeSource = owner.ySeries;
+            shown.result = true;
+            shown.name = std::u16string(project::SetNameText(owner));
+            shown.yMin = g.yMin;
+            shown.yMax = g.yMax;
+            shown.decimals = g.decimals;
+            if (project::IsChannelIndex(owner.ySlot)) {
+                const ChannelUnit unit = units_.Unit(*record_, owner.ySlot, std::clamp(owner.ySub, 0, 3));
+                shown.yUnit = unit.unit;
+                shown.yMin = unit.minimum;
+                shown.yMax = unit.maximum;
+                shown.decimals = unit.decimals;
+            }
         }
         p.shown.push_back(shown);
     }

@@ -60,6 +60,13 @@ struct SeriesPresentation {
     int autoX = 0;
     // The series whose Y range this one is drawn on (a fit on its data's scale); -1 its own.
     int yRangeSource = -1;
+    // A result series of a set: its set's name, unit and range, which label it however the
+    // chart was filled before (another set current, or nothing since the program started).
+    bool result = false;
+    std::u16string name;
+    std::u16string yUnit;
+    float yMin = 0.0f, yMax = 1.0f;
+    int decimals = 2;
 };
 
 // Everything the chart of one graph is given when the graph is applied to it.
@@ -81,6 +88,8 @@ struct GraphPresentation {
     std::u16string yUnit;
     std::u16string xUnit;     // empty for a time axis
     std::u16string xLabel;
+    // Decimals of the X labels: a manual run's sample numbers are whole.
+    int xDecimals = 3;
     std::u16string resultName;
     // The stored view (pan and zoom), applied to every shown series so they stay on one another.
     float viewXOffset = 0.0f, viewYOffset = 0.0f, viewXScale = 1.0f, viewYScale = 1.0f;
@@ -136,6 +145,9 @@ public:
 
     // Runs the current set with its stored range and type.
     int Run(ErrorReport report);
+    // The x values of the current set's first and last sample, as its graph's X axis reads
+    // them; false while the set has no range of two samples or more.
+    bool CurrentRangeEnds(float& first, float& last) const;
 
     // The result note of the current set at an anchor (fractions of the axes, as the chart's
     // PixelToValue gives them); only while the set's legend is to be shown.

@@ -31,6 +31,11 @@ inline constexpr int kDeleteSet = 2088;
 inline constexpr int kSetNeedsData = 2121;
 inline constexpr int kNothingRecorded = 2850;
 inline constexpr int kRecordFirst = 2851;
+// A drag over fewer than two samples: what is wrong and what to do.
+inline constexpr int kRangeTooSmall = 2870;
+inline constexpr int kDragAcross = 2871;
+// An analysis asked for on a set without a range.
+inline constexpr int kChooseRange = 2878;
 
 // The integral and derivative choices: the methods in their stored order, the title and prompt.
 inline constexpr int kIntegralMethods[] = {2145, 2143, 2144, 2148, 2149};
@@ -47,8 +52,14 @@ inline constexpr int kOrderLabel = 2078;
 inline constexpr int kCoefficientLabel = 2079;
 
 // The graph set-up dialog: its refusals, its pages' labels and choices.
-inline constexpr int kNotANumber = 2852;
-inline constexpr int kInvertedRange = 2853;
+// A refused field is named by its page and label; these say what is wrong with it.
+inline constexpr int kFieldNotANumber = 2873;
+inline constexpr int kNumberTooLarge = 2874;
+inline constexpr int kMinimumBelowMaximum = 2875;
+inline constexpr int kScaleAboveZero = 2876;
+inline constexpr int kMarkerWhole = 2877;
+inline constexpr int kYAxisPage = 2214;
+inline constexpr int kXAxisPage = 2213;
 inline constexpr int kRangeLabel = 2854;
 inline constexpr int kGraphSettings = 2134;
 inline constexpr int kAutomatic = 2043;

@@ -342,33 +342,66 @@ void GraphSetupModel::AutomaticXRange()
     xRange_ = {1.0f, graph.xMin + d * offset, graph.xMax - d * (1.0f - (scale + offset))};
 }
 
-SetupRefusal GraphSetupModel::Check(const SetupEdits& edits) const
+int PageOfField(SetupField field)
 {
-    auto number = [](const std::optional<float>& value) { return value && Finite(*value); };
-    auto range = [&number](const std::optional<float>& low, const std::optional<float>& high) {
-        if (!number(low) || !number(high))
+    switch (field) {
+    case SetupField::YMinimum:
+    case SetupField::YMaximum: return 0;
+    case SetupField::XMinimum:
+    case SetupField::XMaximum:
+    case SetupField::ScaleA:
+    case SetupField::OffsetB: return 1;
+    case SetupField::MarkerSpacing: return 2;
+    case SetupField::None: break;
+    }
+    return -1;
+}
+
+SetupRefusal GraphSetupModel::Check(const SetupEdits& edits, SetupField& field) const
+{
+    // A field's own problem: no number, or one too large to draw.
+    auto number = [&field](const std::optional<float>& value, SetupField which) {
+        field = which;
+        if (!value || std::isnan(*value))
             return SetupRefusal::NotANumber;
+        return Finite(*value) ? SetupRefusal::None : SetupRefusal::TooLarge;
+    };
+    auto range = [&](const std::optional<float>& low, const std::optional<float>& high, SetupField lowField,
+                     SetupField highField) {
+        if (const SetupRefusal r = number(low, lowField); r != SetupRefusal::None)
+            return r;
+        if (const SetupRefusal r = number(high, highField); r != SetupRefusal::None)
+            return r;
+        field = lowField;
         return *low < *high ? SetupRefusal::None : SetupRefusal::InvertedRange;
     };
+    field = SetupField::None;
     if (selected_ < 0 || selected_ >= int(entries_.size()))
         return SetupRefusal::None;
     if (yMode_ == RangeMode::Manual) {
-        if (const SetupRefusal r = range(edits.yMinimum, edits.yMaximum); r != SetupRefusal::None)
+        if (const SetupRefusal r = range(edits.yMinimum, edits.yMaximum, SetupField::YMinimum, SetupField::YMaximum);
+            r != SetupRefusal::None)
             return r;
     }
     if (xMode_ == RangeMode::Manual) {
-        if (const SetupRefusal r = range(edits.xMinimum, edits.xMaximum); r != SetupRefusal::None)
+        if (const SetupRefusal r = range(edits.xMinimum, edits.xMaximum, SetupField::XMinimum, SetupField::XMaximum);
+            r != SetupRefusal::None)
             return r;
     }
     if (source_ == XSource::Time) {
-        if (!number(edits.scaleA) || !number(edits.offsetB))
-            return SetupRefusal::NotANumber;
+        if (const SetupRefusal r = number(edits.scaleA, SetupField::ScaleA); r != SetupRefusal::None)
+            return r;
+        if (const SetupRefusal r = number(edits.offsetB, SetupField::OffsetB); r != SetupRefusal::None)
+            return r;
         // x' = a x t + b with a of 0 or below would flatten or turn the axis round.
+        field = SetupField::ScaleA;
         if (*edits.scaleA <= 0.0f)
-            return SetupRefusal::InvertedRange;
+            return SetupRefusal::FactorNotPositive;
     }
+    field = SetupField::MarkerSpacing;
     if (!edits.markerSpacing || *edits.markerSpacing < 0)
-        return SetupRefusal::NotANumber;
+        return SetupRefusal::MarkerOutOfRange;
+    field = SetupField::None;
     return SetupRefusal::None;
 }
 
@@ -440,7 +473,7 @@ void GraphSetupModel::RescaleTime(float a, float b)
 SetupResult GraphSetupModel::Commit(const SetupEdits& edits)
 {
     SetupResult result;
-    result.refusal = Check(edits);
+    result.refusal = Check(edits, result.field);
     if (result.refusal != SetupRefusal::None)
         return result;
     result.accepted = true;

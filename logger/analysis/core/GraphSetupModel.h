@@ -66,11 +66,19 @@ struct SetupEdits {
     bool extraOption = false;
 };
 
-enum class SetupRefusal { None, NotANumber, InvertedRange };
+// Why a field is refused: no number, a number too large to draw (the edit parses it as an
+// infinity), a minimum not below its maximum, a time factor of 0 or below, a marker step outside
+// 0..100000.
+enum class SetupRefusal { None, NotANumber, TooLarge, InvertedRange, FactorNotPositive, MarkerOutOfRange };
+// The field a refusal names; each stands on one page of the dialog.
+enum class SetupField { None, YMinimum, YMaximum, XMinimum, XMaximum, ScaleA, OffsetB, MarkerSpacing };
+// The page (0 Y axis, 1 X axis, 2 graphs) a field stands on; -1 for none.
+int PageOfField(SetupField field);
 
 struct SetupResult {
     bool accepted = false;
     SetupRefusal refusal = SetupRefusal::None;
+    SetupField field = SetupField::None;
     // The set analyses other data now (its series or X source changed): its analysis starts again.
     bool selectionChanged = false;
 };
@@ -147,7 +155,7 @@ private:
     void AutomaticYRange();
     void AutomaticXRange();
     void LoadEntryRange();
-    SetupRefusal Check(const SetupEdits& edits) const;
+    SetupRefusal Check(const SetupEdits& edits, SetupField& field) const;
     void WriteYRange(const SetupEdits& edits, const PlottedEntry& entry);
     void WriteXRange(const SetupEdits& edits);
     void RescaleTime(float a, float b);

@@ -22,6 +22,8 @@ constexpr float kGateMargin = 1.0f;
 constexpr float kGateAxisTop = 100.0f;
 constexpr int kGateDecimals = 6;
 constexpr int kGeneralDecimals = 2;
+// The X labels of a timed run (seconds to the millisecond).
+constexpr int kTimeDecimals = 3;
 constexpr float kUnknownSensorSpan = 30.0f;
 
 int DecimalsOf(int32_t significantDigits)
@@ -97,6 +99,7 @@ void MeasureController::SetupChart(bool fromLiveStates)
                                      : Concat({ChannelName(state), u"(", unitText, u")"});
             }
             chart_.SetXAxis(s, 0.0f, length, u"");
+            chart_.SetXDecimals(s, mode == project::kRunManual ? 0 : kTimeDecimals);
             chart_.SetAutoScale(s, record->fixedScale == 0);
             chart_.SetSeriesName(s, xTitle, name);
         }

@@ -20,6 +20,8 @@ public:
     virtual void SetSeriesName(int series, std::u16string_view xTitle, std::u16string_view name) = 0;
     virtual void SetSeriesDecimals(int series, int decimals) = 0;
     virtual void SetXAxis(int series, float minimum, float maximum, std::u16string_view unit) = 0;
+    // Decimals of the X labels (3 unless set): a manual run's sample numbers are whole.
+    virtual void SetXDecimals(int /*series*/, int /*decimals*/) {}
     virtual void SetYAxis(int series, float minimum, float maximum, std::u16string_view unit) = 0;
     virtual void SetAutoScale(int series, bool autoY) = 0;
     virtual void SetSeriesMargin(int series, float a, float b, float percent) = 0;

@@ -164,6 +164,13 @@ std::string FormatOffsetNumber(float value, int32_t digits)
     return text == "-0" ? "0" : text;
 }
 
+std::string FormatExactNumber(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 bool ParseEditNumber(std::string_view text, float& value)
 {
     double parsed = 0.0;
@@ -189,7 +196,8 @@ GeneratorInput ParseGeneratorInput(std::string_view frequencyText, std::string_v
 {
     float f = 0.0f;
     if (!ParseEditNumber(frequencyText, f) || f < kMinFrequency || f > kMaxFrequency)
-        return GeneratorInput::BadFrequency;
+        return frequencyText.find(',') != std::string_view::npos ? GeneratorInput::CommaInFrequency
+                                                                  : GeneratorInput::BadFrequency;
     int64_t a = 0;
     if (!platform::ParseInt(amplitudeText, a) || a < kMinAmplitude || a > kMaxAmplitude)
         return GeneratorInput::BadAmplitude;

@@ -55,6 +55,9 @@ std::string FormatEditNumber(float value);
 // zeros, so that a zero's offset reads from its start ("-0.03", not "...97955"); any other
 // `digits` as FormatEditNumber. Never "-0".
 std::string FormatOffsetNumber(float value, int32_t digits);
+// A float with every digit it needs to read back as itself ("1.2345679"), for a value that is
+// sent as it is shown.
+std::string FormatExactNumber(float value);
 // A number in the C locale that is finite and fits a float ("nan", "inf", "1e40" and
 // anything that is no number give false).
 bool ParseEditNumber(std::string_view text, float& value);
@@ -69,8 +72,9 @@ inline constexpr float kMinFrequency = 1.0f;
 inline constexpr float kMaxFrequency = 9999.0f;
 inline constexpr int32_t kMinAmplitude = 1;
 inline constexpr int32_t kMaxAmplitude = 100;
-enum class GeneratorInput { Valid, BadFrequency, BadAmplitude };
-// Frequency 1..9999 Hz (a number), amplitude 1..100 (a whole number).
+enum class GeneratorInput { Valid, BadFrequency, CommaInFrequency, BadAmplitude };
+// Frequency 1..9999 Hz (a number; a decimal comma is told apart, since it needs a point),
+// amplitude 1..100 (a whole number).
 GeneratorInput ParseGeneratorInput(std::string_view frequencyText, std::string_view amplitudeText, float& frequency,
                                    int32_t& amplitude);
 

@@ -36,5 +36,7 @@ inline constexpr int kGeneratorUnreachable = 3071;
 inline constexpr int kFactorOutOfRange = 2838;
 inline constexpr int kLevelOutOfRange = 2839;   // the level's range follows
 inline constexpr int kSameReference = 2840;
+// A frequency typed with a decimal comma.
+inline constexpr int kFrequencyNeedsPoint = 2872;
 
 }  // namespace sensorsetup::text

@@ -26,7 +26,10 @@ TEST_F(FastRun, EachChannelKeepsItsOwnRateTimesAndValues)
     Click(CMeasurmentDlg::kStart);
     auto& measurement = *static_cast<CMeasurmentDlg*>(Screen(kMenuMeasurement));
     ASSERT_TRUE(LookUntil([&] { return measurement.Controller().IsIdle(); }, 30000));
-    EXPECT_TRUE(Shows(Front(), QStringLiteral("20.5")) && Shows(Front(), QStringLiteral("1013.")));
+    // The beaker warms on the simulator's own clock from 20.5 °C, so its last value depends on how
+    // long the start took; what matters is that it is the beaker's, not the 0.00 of another rate.
+    EXPECT_TRUE(Shows(Front(), QStringLiteral("20.")) || Shows(Front(), QStringLiteral("21.")));
+    EXPECT_TRUE(Shows(Front(), QStringLiteral("1013.")));
 
     GoTo(kMenuProjects);
     FileCommand(projectmgr::kTextMenuCsv, documents / "fast.csv", projectmgr::kTextMenuSaveOther);
@@ -35,7 +38,7 @@ TEST_F(FastRun, EachChannelKeepsItsOwnRateTimesAndValues)
     const struct {
         int rate;
         double low, high;   // what the sensor's signal gives
-    } want[4] = {{100, 20.0, 21.0}, {50, 1012.5, 1014.0}, {10000, -4.6, 4.6}, {10000, 0.0, 4.0}};
+    } want[4] = {{100, 20.0, 22.0}, {50, 1012.5, 1014.0}, {10000, -4.6, 4.6}, {10000, 0.0, 4.0}};
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         // Per channel: sample number, time, values.

@@ -13,12 +13,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC software of the Corvik school science data logger")
 # The summary is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The Corvik logger is a USB data logger with four sensor
-channels for school science lessons. This package holds its PC software: the measurement program PlovexLogger (live sensor
-readings, recorded runs, graphs, curve fits, projects, CSV files and reports), the spreadsheet
-add-in library VRDExcelAddInApp with the stand-in host xlhost, the firmware tool
-CorvikFirmwareUpgrade and the simulated logger corvik-devsim for trying the programs without a
-logger. It installs menu entries for the measurement program and the firmware tool, and a udev
-rule that lets every user reach the logger on USB.")
+channels for school science lessons. This package holds its PC software:
+the measurement program PlovexLogger (live sensor readings, recorded runs,
+graphs, curve fits, projects, CSV files and reports), the spreadsheet
+add-in library VRDExcelAddInApp with the stand-in host xlhost, the firmware
+tool CorvikFirmwareUpgrade and the simulated logger corvik-devsim for
+trying the programs without a logger. It installs menu entries for the
+measurement program and the firmware tool, and a udev rule that lets every
+user reach the logger on USB.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -125,6 +125,12 @@ TEST(Derivative, LineThroughTheDerivativeAndConstantSecondDerivative)
     EXPECT_LT(s.result[6], 1e-5);
     EXPECT_NEAR(s.curve[0], 0.0, 1e-5); // the line replaces the one-sided end differences
     EXPECT_NEAR(s.curve[19], 3.0 * 9.5, 1e-4);
+    // Differences 0, 3, 0 about x = 3: the line at 1 misses them by 1, 2 and 1.
+    SampledSeries bump(8, 0.0, 1.0, [](double x) { return x == 4.0 ? 6.0 : 0.0; });
+    ASSERT_EQ(Differentiate(bump, 2, 5, 1), 7);
+    const float expected[7] = {3, 3, 0, 0, 1, 0, std::sqrt(2.0f)};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(bump.result[i], expected[i], 1e-6) << i;
 
     SampledSeries second(20, 0.0, 0.5, [](double x) { return 1.5 * x * x; });
     ASSERT_EQ(Differentiate(second, 2, 18, 2), 4);

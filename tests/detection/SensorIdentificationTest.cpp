@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -266,12 +267,16 @@ TEST(Weather, WordIndexComesFromTheHighByteAndStaysInsideTheBlock)
     EXPECT_FALSE(StoreWeatherWord(s, 0xFF001234u));
     EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0);
 
-    ApplyWeatherDefaultsIfEmpty(s);  // word 3 set: kept
-    EXPECT_EQ(s.calibration[0], -1);
-    ChannelState empty{};
-    ApplyWeatherDefaultsIfEmpty(empty);
-    EXPECT_EQ(empty.calibration[0], 9251);
-    EXPECT_EQ(empty.calibration[10], 2432);
+    // Word 3 alone decides: set, the block is kept even with the others 0; 0, every word is
+    // replaced even with the others set.
+    ChannelState onlyThree{};
+    onlyThree.calibration[3] = 1;
+    ApplyWeatherDefaultsIfEmpty(onlyThree);
+    EXPECT_EQ(onlyThree.calibration[0], 0);
+    EXPECT_EQ(onlyThree.calibration[4], 0);
+    s.calibration[3] = 0;
+    ApplyWeatherDefaultsIfEmpty(s);
+    EXPECT_TRUE(std::equal(std::begin(s.calibration), std::end(s.calibration), std::begin(kWeatherDefaults)));
 }
 
 }  // namespace

@@ -222,6 +222,11 @@ TEST(WindowSum, SumsWindowsAndCopiesTheRestEvenInPlace)
     EXPECT_EQ(s.curve, expected);
     ASSERT_EQ(WindowSum(2, 8, 10, 3, nullptr, s.y.data(), s.y.data(), &length), 1);
     EXPECT_EQ(s.y, expected);
+    // A window as wide as the range is taken; one point wider is refused.
+    length = 0;
+    ASSERT_EQ(WindowSum(2, 8, 10, 6, nullptr, s.y.data(), s.curve.data(), &length), 1);
+    EXPECT_EQ(length, 6.0f);
+    EXPECT_EQ(WindowSum(2, 8, 10, 7, nullptr, s.y.data(), s.curve.data(), &length), 0x706);
 }
 
 // Each window is its own sum: what left the window earlier, a sample that is not a number or

@@ -15,11 +15,13 @@ endfunction()
 # corvik_add_usb_run(TARGET test FILTER gtest-filter): the cases of `test` that FILTER names run
 # a second time over the USB code path, as `usb.<case>` with the label usb: the USB library's
 # stand-in (tools/usbstandin) is preloaded and carries the traffic to the simulated logger, and
-# the test main then chooses CORVIK_TRANSPORT=usb. Not under the sanitizers, whose runtime must
-# come first in the process.
+# the test main then chooses CORVIK_TRANSPORT=usb. Under AddressSanitizer the preloaded stand-in
+# comes before the sanitizer's runtime, which the sanitizer accepts only with
+# verify_asan_link_order=0 (the asan test presets set it). Not under ThreadSanitizer, whose runtime
+# must come first.
 function(corvik_add_usb_run)
   cmake_parse_arguments(U "" "TARGET;FILTER" "" ${ARGN})
-  if(CORVIK_SANITIZE OR CORVIK_TSAN OR NOT TARGET corvik_usb_standin)
+  if(CORVIK_TSAN OR NOT TARGET corvik_usb_standin)
     return()
   endif()
   add_dependencies(${U_TARGET} corvik_usb_standin)

@@ -46,3 +46,15 @@ function(corvik_add_benchmark)
 endfunction()
 
 include(GoogleTest)
+
+# corvik_keep_qt_loaded(TARGET test): under AddressSanitizer, a test program that loads and
+# unloads the add-in keeps Qt's libraries, and the system libraries beneath them, loaded for its
+# whole run. Unloaded with the add-in, OpenMP's runtime (beneath Qt) takes with it the only
+# pointer to a block it made at start-up, and LeakSanitizer, no longer seeing the runtime, would
+# report that block as a leak of unknown origin.
+function(corvik_keep_qt_loaded TARGET)
+  if(CORVIK_SANITIZE AND TARGET Qt6::Core)
+    target_link_options(${TARGET} PRIVATE "LINKER:--no-as-needed")
+    target_link_libraries(${TARGET} PRIVATE Qt6::Core)
+  endif()
+endfunction()

@@ -15,12 +15,14 @@ endfunction()
 # corvik_add_usb_run(TARGET test FILTER gtest-filter): the cases of `test` that FILTER names run
 # a second time over the USB code path, as `usb.<case>` with the label usb: the USB library's
 # stand-in (tools/usbstandin) is preloaded and carries the traffic to the simulated logger, and
-# the test main then chooses CORVIK_TRANSPORT=usb. Not under the sanitizers, whose runtime must
-# come first in the process. SERIAL: the cases run alone, for those that pace a bus against the
-# wall clock and would read a machine busy with other tests as a slow host.
+# the test main then chooses CORVIK_TRANSPORT=usb. Under AddressSanitizer the preloaded stand-in
+# comes before the sanitizer's runtime, which the sanitizer accepts only with
+# verify_asan_link_order=0 (the asan test presets set it). Not under ThreadSanitizer, whose runtime
+# must come first. SERIAL: the cases run alone, for those that pace a bus against the wall clock
+# and would read a machine busy with other tests as a slow host.
 function(corvik_add_usb_run)
   cmake_parse_arguments(U "SERIAL" "TARGET;FILTER" "" ${ARGN})
-  if(CORVIK_SANITIZE OR CORVIK_TSAN OR NOT TARGET corvik_usb_standin)
+  if(CORVIK_TSAN OR NOT TARGET corvik_usb_standin)
     return()
   endif()
   add_dependencies(${U_TARGET} corvik_usb_standin)
@@ -46,3 +48,15 @@ function(corvik_add_benchmark)
 endfunction()
 
 include(GoogleTest)
+
+# corvik_keep_qt_loaded(TARGET test): under AddressSanitizer, a test program that loads and
+# unloads the add-in keeps Qt's libraries, and the system libraries beneath them, loaded for its
+# whole run. Unloaded with the add-in, OpenMP's runtime (beneath Qt) takes with it the only
+# pointer to a block it made at start-up, and LeakSanitizer, no longer seeing the runtime, would
+# report that block as a leak of unknown origin.
+function(corvik_keep_qt_loaded TARGET)
+  if(CORVIK_SANITIZE AND TARGET Qt6::Core)
+    target_link_options(${TARGET} PRIVATE "LINKER:--no-as-needed")
+    target_link_libraries(${TARGET} PRIVATE Qt6::Core)
+  endif()
+endfunction()

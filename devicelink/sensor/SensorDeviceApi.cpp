@@ -2,6 +2,8 @@
 
 #include "devicelink/link/DeviceApi.h"
 
+#include <new>
+
 namespace devicelink {
 namespace {
 
@@ -23,8 +25,12 @@ public:
 
 SensorDeviceApi& FlatDeviceApi()
 {
-    static FlatApi api;
-    return api;
+    // Never destroyed: a sensor object held by another static (the add-in's device layer, made
+    // before this one) closes the device from its destructor after this file's statics would be
+    // gone. It holds no state and no heap memory, so nothing is lost at exit or unload.
+    alignas(FlatApi) static unsigned char storage[sizeof(FlatApi)];
+    static FlatApi* const api = new (storage) FlatApi;
+    return *api;
 }
 
 }  // namespace devicelink

@@ -419,11 +419,18 @@ TEST_F(EngineTest, EveryKnownTypeRunsOnAPlainSeries)
     table.Fill(0, 2000, 0.01, [](double x) { return 2.0 + std::cos(6.0 * x) * (3.0 * std::exp(-0.2 * x) + 0.5); });
     table.Allocate(16, 2000);
     Set().polynomialOrder = 5;
-    for (const int type : {1, 2, 3, 4, 5, 8, 9, 10, 11, 13}) {
+    // Each routine's count of result floats and each layout's count of lines; the derivative
+    // takes its own method (the line through it), not the integral's.
+    const struct {
+        int type, floats, lines;
+    } cases[] = {{1, 9, 14}, {2, 6, 11}, {3, 7, 11}, {4, 10, 15}, {5, 6, 11},
+                 {8, 5, 10}, {9, 6, 11}, {10, 2, 7},  {11, 7, 12}, {13, 13, 18}};
+    for (const auto& c : cases) {
         Set().integralMethod = 2;
         Set().derivativeMethod = 1;
-        EXPECT_GT(Run(10, 1900, type), 6) << type << " status " << engine.LastStatus();
-        EXPECT_EQ(Set().resultShown, 1) << type;
+        EXPECT_EQ(Run(10, 1900, c.type), c.lines) << c.type;
+        EXPECT_EQ(engine.LastStatus(), c.floats) << c.type;
+        EXPECT_EQ(Set().resultShown, 1) << c.type;
     }
 }
 

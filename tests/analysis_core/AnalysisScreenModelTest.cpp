@@ -348,17 +348,22 @@ TEST_F(ScreenModelTest, GarbageFromAFileStaysInsideTheRecord)
 {
     std::memset(reinterpret_cast<uint8_t*>(record.get()) + 44400, 0xFF, 118128 - 44400);
     record->dataSetSerial = -1;   // equals the 0xFF bytes of seenSerial
-    model.Activate();
-    model.AddSet();
-    model.SelectGraph(3);
-    model.SelectSet(2);
-    model.RecomputeShownSets();
-    model.Run(ErrorReport::Quiet);
+    // Counts and indices no record can hold: the screen starts it afresh, and every later step
+    // keeps to the one graph and the sets it made.
+    EXPECT_EQ(model.Activate(), EntryResult::Reset);
+    EXPECT_EQ(model.AddSet(), AddSetResult::Added);
+    EXPECT_FALSE(model.SelectGraph(3));
+    EXPECT_FALSE(model.SelectSet(2));
+    EXPECT_EQ(model.RecomputeShownSets(), 0);
+    EXPECT_EQ(model.Run(ErrorReport::Quiet), 0);
     model.PlaceResultNote(0, 0);
-    model.DeleteNote(7);
-    model.Presentation(0);
-    model.Layout({800, 600}, true);
-    SUCCEED();
+    EXPECT_FALSE(model.DeleteNote(7));
+    EXPECT_EQ(model.Presentation(0).shown.size(), 1u);
+    EXPECT_FALSE(model.Layout({800, 600}, true).scrollBarShown);
+    EXPECT_EQ(record->graphCount, 1);
+    EXPECT_EQ(record->selector.setCount, 2);
+    EXPECT_EQ(model.CurrentGraph(), 0);
+    EXPECT_EQ(model.CurrentSet(), 1);
 }
 
 }  // namespace

@@ -486,12 +486,12 @@ TEST_F(ChartRender, ANoteStandsWherePixelToValuePlacedIt)
 {
     Create(400, 200);
     AddSeries(0, 100, 0xFF, [](int i) { return 20.0 + 0.05 * i; }, -40.0f, 125.0f);
+    ChartNote notes[1];   // the chart reads it until the test ends
     for (const int autoY : {1, 0}) {
         chart.SetAutoScale(0, autoY, 0);
         chart.Redraw();
         const QRect plot = chart.PlotRect();
         const QPoint at(plot.left() + 30, plot.top() + 20);
-        ChartNote notes[1];
         ASSERT_EQ(chart.PixelToValue(0, at.x(), at.y(), notes[0].x, notes[0].y), 1);
         notes[0] = MakeNote(notes[0].x, notes[0].y, 0, u"y=2x+1");
         chart.SetNotes(1, notes, nullptr);

@@ -135,6 +135,11 @@ TEST_F(ConversionTest, NormalisedColourReadings)
     c.p.calWords[1] = -1;  // a blank memory chip: no gain, not NaN
     ASSERT_EQ(c.Run(sample), 1);
     EXPECT_FLOAT_EQ(c.values[0], 200.0f);
+    c.p.outputSelector = 3;  // the last output, the unfiltered reading, is one too
+    ASSERT_EQ(c.Run(sample), 1);
+    EXPECT_FLOAT_EQ(c.values[0], 50.0f);
+    c.p.outputSelector = 4;
+    EXPECT_EQ(c.Run(sample), 0);
 
     c.p.entriesPerSample = 5;
     EXPECT_EQ(c.Run({1, 2, 3, 4, 5}), 0) << "at most four readings a sample";

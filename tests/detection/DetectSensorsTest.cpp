@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace devicelink;
 using corviktest::BusDeviceApi;
@@ -200,10 +202,18 @@ TEST_F(DetectSensorsTest, UpdateChannelModes)
 
     EXPECT_EQ(sensor_.UpdateChannel(0, 7), 0);
     EXPECT_EQ(sensor_.UpdateChannel(4, 0), 0);
-    sensor_.channel(0).gain = 3.0f;
+    // Mode 0 puts every calibration and time field back to its default.
+    ChannelState& s = sensor_.channel(0);
+    const ChannelState identified = s;
+    std::memset(&s, 0x11, sizeof s);
     EXPECT_EQ(sensor_.UpdateChannel(0, 0), 1);
-    EXPECT_EQ(sensor_.channel(0).gain, 1.0f);
+    const std::vector<float> floats{s.zeroOffset, s.secondZeroOffset, s.gain, s.timeOrigin, s.timeUnit, s.timeFactor};
+    EXPECT_EQ(floats, (std::vector<float>{0, 0, 1, 0, 0.001f, 1}));
+    const std::vector<int32_t> words{s.unitChoice[0], s.unitChoice[3], s.selectedOutput, s.sensorTypeCode,
+                                     s.further[0],    s.further[1],    s.adcFlag};
+    EXPECT_EQ(words, std::vector<int32_t>(7, 0));
     EXPECT_EQ(sensor_.connected(0), 0);
+    s = identified;
 
     EXPECT_EQ(sensor_.UpdateChannel(0, 0xFFFF), 1);  // detects again
     EXPECT_EQ(sensor_.connected(0), 1);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 using namespace devicelink;
 
@@ -152,18 +154,14 @@ TEST(SearchTable, BytesAtTheirOffsets)
 
 TEST(ChannelReset, IdentifiedChannelStartsFromDefaults)
 {
-    ChannelState s{};
-    s.identificationWord = 0x12340000;
-    s.unitChoice[2] = 3;
-    s.zeroOffset = 4.0f;
-    s.gain = 3.0f;
-    s.adcFlag = 1;
+    ChannelState s;
+    std::memset(&s, 0x11, sizeof s);
     ResetIdentifiedChannel(s, kDefaultTimeUnit);
-    EXPECT_EQ(uint32_t(s.identificationWord), 0x1234FFFFu);
-    EXPECT_EQ(s.unitChoice[2], 0);
-    EXPECT_EQ(s.zeroOffset, 0.0f);
-    EXPECT_EQ(s.gain, 1.0f);
-    EXPECT_EQ(s.adcFlag, 0);
+    EXPECT_EQ(uint32_t(s.identificationWord), 0x1111FFFFu);
+    const std::vector<float> floats{s.zeroOffset, s.secondZeroOffset, s.gain, s.timeOrigin, s.timeUnit, s.timeFactor};
+    EXPECT_EQ(floats, (std::vector<float>{0, 0, 1, 0, kDefaultTimeUnit, 1}));
+    const std::vector<int32_t> words{s.unitChoice[0], s.unitChoice[3], s.selectedOutput, s.further[0], s.further[1], s.adcFlag};
+    EXPECT_EQ(words, std::vector<int32_t>(6, 0));
 }
 
 TEST(Adapter, KindByteMapping)
@@ -266,12 +264,16 @@ TEST(Weather, WordIndexComesFromTheHighByteAndStaysInsideTheBlock)
     EXPECT_FALSE(StoreWeatherWord(s, 0xFF001234u));
     EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0);
 
-    ApplyWeatherDefaultsIfEmpty(s);  // word 3 set: kept
-    EXPECT_EQ(s.calibration[0], -1);
-    ChannelState empty{};
-    ApplyWeatherDefaultsIfEmpty(empty);
-    EXPECT_EQ(empty.calibration[0], 9251);
-    EXPECT_EQ(empty.calibration[10], 2432);
+    // Word 3 alone decides: set, the block is kept even with the others 0; 0, every word is
+    // replaced even with the others set.
+    ChannelState onlyThree{};
+    onlyThree.calibration[3] = 1;
+    ApplyWeatherDefaultsIfEmpty(onlyThree);
+    EXPECT_EQ(onlyThree.calibration[0], 0);
+    EXPECT_EQ(onlyThree.calibration[4], 0);
+    s.calibration[3] = 0;
+    ApplyWeatherDefaultsIfEmpty(s);
+    EXPECT_TRUE(std::equal(std::begin(s.calibration), std::end(s.calibration), std::begin(kWeatherDefaults)));
 }
 
 }  // namespace

@@ -95,16 +95,23 @@ TEST_F(ChannelRingsTest, MeasureBlocksMaskDeliverAndSignalPerEventCount)
 
 TEST_F(ChannelRingsTest, CountWrapsBeforeASampleThatWouldNotFit)
 {
-    BoundRequest r(10);
+    BoundRequest r(12);
     r.Enable(0, 4);
     rings.Bind(r.request);
-    rings.OnMeasureBlock(MeasureBlockPayload(1, 0));
-    rings.OnMeasureBlock(MeasureBlockPayload(2, 0));
-    EXPECT_EQ(r.Count(0), 8);
-    rings.OnMeasureBlock(MeasureBlockPayload(3, 0));  // 8 + 4 > 10: restart at 0 first
+    for (const uint32_t stamp : {1u, 2u, 3u})
+        rings.OnMeasureBlock(MeasureBlockPayload(stamp, 0));
+    EXPECT_EQ(r.Count(0), 12);  // filled exactly
+    rings.OnMeasureBlock(MeasureBlockPayload(4, 0));  // 12 + 4 > 12: restart at 0 first
     EXPECT_EQ(r.Count(0), 4);
-    EXPECT_EQ(r.times[0][0], 3);
+    EXPECT_EQ(r.times[0][0], 4);
     EXPECT_TRUE(r.GuardIntact(0));
+
+    BoundRequest exact(4);  // one block as large as the whole capacity
+    exact.Enable(0, 4);
+    rings.Bind(exact.request);
+    rings.OnMeasureBlock(MeasureBlockPayload(5, 0));
+    EXPECT_EQ(exact.Count(0), 4);
+    EXPECT_TRUE(exact.GuardIntact(0));
 }
 
 TEST_F(ChannelRingsTest, ChannelBlockCopiesRegisterBytesCappedAtTheBlock)

@@ -31,6 +31,9 @@ TEST(CommandFrame, BuilderRefusesBadLengthsAndWritesNothing)
     std::vector<uint8_t> small(23);
     EXPECT_EQ(BuildFrame(small, 1, payload.data(), 4), 0u);
     EXPECT_EQ(big[0], 0xEE);
+    // The same bound through the word builder: n words fit, n + 1 do not.
+    EXPECT_EQ(MakeFrame(1, std::vector<uint32_t>(kMaxPayloadBytes / 4)).size(), kMaxFrameBytes);
+    EXPECT_TRUE(MakeFrame(1, std::vector<uint32_t>(kMaxPayloadBytes / 4 + 1)).empty());
 }
 
 TEST(CommandFrame, SoundnessChecksChecksumAndWordsActuallyPresent)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace devicelink;
 using namespace corviktest;
@@ -144,7 +145,7 @@ TEST(CorvikUSBDrv, OnlyTheNamedReplyReleasesAWaiter)
 {
     CorvikUSBDrv drv;
     bool answerRight = false;
-    Attach(drv, [&](FakeTransport& t, uint32_t c, std::span<const uint32_t> f) {
+    FakeTransport* fake = Attach(drv, [&](FakeTransport& t, uint32_t c, std::span<const uint32_t> f) {
         AnswerHello(t, c, f);
         if (c == code::kFirmwareBlock) {
             t.Queue(code::kDeviceBlockWritten);  // a late answer to an earlier command
@@ -161,6 +162,14 @@ TEST(CorvikUSBDrv, OnlyTheNamedReplyReleasesAWaiter)
     EXPECT_EQ(drv.Transact(code::kFirmwareBlock, header, 8, &data, 4, CorvikUSBDrv::Gate::Ack,
                            {code::kFirmwareBlockAck}, 1000),
               1);
+
+    // The largest payload a frame holds goes out whole (unanswered: no receiver takes a frame
+    // that long).
+    const size_t before = fake->Written().size();
+    const std::vector<uint32_t> block((kMaxPayloadBytes - sizeof header) / 4, data);
+    drv.Transact(code::kFirmwareBlock, header, 8, block.data(), int32_t(block.size() * 4), CorvikUSBDrv::Gate::Ack,
+                 {code::kFirmwareBlockAck}, 0);
+    EXPECT_EQ(fake->Written().size() - before, kMaxFrameBytes);
 }
 
 TEST(CorvikUSBDrv, StatusPollKeepsLastGoodStatusForFiveTimeOuts)

@@ -236,6 +236,21 @@ TEST_F(CsvExportTest, TheJobWritesOnAWorkerReportsProgressAndCanBeCancelled)
     EXPECT_GT(calls.load(), 2);
     EXPECT_EQ(job.Progress().files, 2);
     EXPECT_EQ(CsvResultTextId(CsvResult::Cancelled), 2994);
+
+    // A cancel that comes after a file's last full chunk (here: a file of one part chunk) still
+    // stops it before its rows are written.
+    Record(2, {{0, 3, 1}});
+    snapshot = TakeCsvSnapshot(Csv(), Chosen("j.csv"), false);
+    ASSERT_EQ(snapshot.files.size(), 3u);
+    std::atomic<bool> cancel{false};
+    std::string written;
+    const auto sink = [&](const char* bytes, size_t size) {
+        written.append(bytes, size);
+        cancel = true;
+        return true;
+    };
+    EXPECT_EQ(FormatCsv(*snapshot.files[2].data, sink, {}, &cancel), CsvResult::Cancelled);
+    EXPECT_EQ(written.find("\r\n1,"), std::string::npos) << written;
 }
 
 }  // namespace

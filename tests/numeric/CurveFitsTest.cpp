@@ -139,6 +139,7 @@ TEST(LogarithmFits, PointsWithoutALogarithmAreLeftOut)
 
     SampledSeries p(40, 0.0, 0.25, [](double x) { return 3.0 * std::pow(x, 1.5); });
     ASSERT_EQ(Apply(FitPower, p, 0, 40), 6);
+    EXPECT_EQ(p.result[0], 39.0f); // x = 0 has no logarithm
     EXPECT_NEAR(p.result[1], 3.0, 1e-5);
     EXPECT_NEAR(p.result[2], 1.5, 1e-6);
     EXPECT_TRUE(std::isfinite(p.result[3]) && std::isfinite(p.result[4]) && std::isfinite(p.result[5]));
@@ -148,6 +149,7 @@ TEST(LogarithmFits, PointsWithoutALogarithmAreLeftOut)
 
     SampledSeries l(25, 0.0, 0.5, [](double x) { return 2.0 + 0.5 * std::log(x); });
     ASSERT_EQ(Apply(FitLogarithmic, l, 0, 25), 5);
+    EXPECT_EQ(l.result[0], 24.0f);
     EXPECT_NEAR(l.result[1], 2.0, 1e-5);
     EXPECT_NEAR(l.result[2], 0.5, 1e-6);
     EXPECT_NEAR(l.result[3], 1.0, 1e-6);
@@ -282,6 +284,9 @@ TEST(ExponentialShiftFit, FoldsTheStartIntoC)
 {
     SampledSeries s(120, 3.0, 0.05, Decay);
     ASSERT_EQ(Apply(FitExponentialShift, s, 0, 100), 7);
+    EXPECT_EQ(s.result[0], 100);
+    EXPECT_NEAR(s.result[5], 1.0, 1e-5);   // r^2
+    EXPECT_NEAR(s.result[6], 0.0, 1e-4);   // RMS residual
     EXPECT_NEAR(s.result[1], 5.0 * std::exp(-2.1), 1e-4);
     EXPECT_NEAR(s.result[2], -0.7, 1e-4);
     EXPECT_NEAR(s.result[3], -2.1, 3e-4);

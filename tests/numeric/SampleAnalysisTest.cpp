@@ -125,6 +125,12 @@ TEST(Derivative, LineThroughTheDerivativeAndConstantSecondDerivative)
     EXPECT_LT(s.result[6], 1e-5);
     EXPECT_NEAR(s.curve[0], 0.0, 1e-5); // the line replaces the one-sided end differences
     EXPECT_NEAR(s.curve[19], 3.0 * 9.5, 1e-4);
+    // Differences 0, 3, 0 about x = 3: the line at 1 misses them by 1, 2 and 1.
+    SampledSeries bump(8, 0.0, 1.0, [](double x) { return x == 4.0 ? 6.0 : 0.0; });
+    ASSERT_EQ(Differentiate(bump, 2, 5, 1), 7);
+    const float expected[7] = {3, 3, 0, 0, 1, 0, std::sqrt(2.0f)};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(bump.result[i], expected[i], 1e-6) << i;
 
     SampledSeries second(20, 0.0, 0.5, [](double x) { return 1.5 * x * x; });
     ASSERT_EQ(Differentiate(second, 2, 18, 2), 4);
@@ -216,6 +222,11 @@ TEST(WindowSum, SumsWindowsAndCopiesTheRestEvenInPlace)
     EXPECT_EQ(s.curve, expected);
     ASSERT_EQ(WindowSum(2, 8, 10, 3, nullptr, s.y.data(), s.y.data(), &length), 1);
     EXPECT_EQ(s.y, expected);
+    // A window as wide as the range is taken; one point wider is refused.
+    length = 0;
+    ASSERT_EQ(WindowSum(2, 8, 10, 6, nullptr, s.y.data(), s.curve.data(), &length), 1);
+    EXPECT_EQ(length, 6.0f);
+    EXPECT_EQ(WindowSum(2, 8, 10, 7, nullptr, s.y.data(), s.curve.data(), &length), 0x706);
 }
 
 // Each window is its own sum: what left the window earlier, a sample that is not a number or

@@ -150,6 +150,19 @@ TEST_P(RerecordTest, OtherSetsStayWhereTheyAre)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RerecordTest, ::testing::Values(300, 120, 301, 5000));
 
+// A set that still fits its room goes back there, although an earlier room would take it too.
+TEST_F(ProjectFileTest, ASetThatFitsItsRoomGoesBackThereBeforeAnEarlierRoom)
+{
+    for (int k = 0; k < 4; ++k)
+        RecordAndSave(k, {k == 0 ? 400 : 100});
+    std::memset(&block->records[0], 0, sizeof block->records[0]);
+    ASSERT_EQ(project.SaveProjectKeepRecord(), ProjectResult::Ok);   // a room of 3200 bytes at the start
+    for (const int32_t count : {99, 100, 101}) {   // set 2's room holds 100 samples
+        RecordAndSave(2, {count});
+        EXPECT_EQ(RecordOf(Working())->dataOffset[2], count <= 100 ? kStart + 3200 + 800 : kStart) << count;
+    }
+}
+
 // Any order of recordings, deletions and switches: every set reads back what was recorded into it
 // last, and the working copy never holds more than its data and three sets' worth of room.
 TEST_F(ProjectFileTest, ManySavesKeepTheWorkingCopyBoundedByItsData)

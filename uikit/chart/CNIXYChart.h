@@ -94,6 +94,8 @@ public:
     int PixelToValueCurrent(int px, int py, int& series, float& x, float& y) const;
     int GetSelectionRange(int series, int& first, int& last);
 
+    // The chart keeps both pointers, not copies: every drawing, hit test and move reads and
+    // writes the caller's notes, which must outlive the chart or the next SetNotes call.
     void SetNotes(int count, ChartNote* notes, const QImage* closeBox);
     int HitTestNote(int x, int y);
     int HitTestNoteCloseBox(int x, int y) const;

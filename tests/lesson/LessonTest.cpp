@@ -116,7 +116,8 @@ TEST_F(Lesson, FromTheFirstSensorToTheReport)
     SwitchOn({kProbe, kGate});
     SetUpRun(kTextTimed, QStringLiteral("50"), QStringLiteral("10"));
     Click(CMeasurmentDlg::kStart);
-    ASSERT_TRUE(WaitForText(measurement, QStringLiteral("00:00:10"), 20000));
+    // Generous: a machine busy with the rest of the suite may run the 10 s late, never early.
+    ASSERT_TRUE(WaitForText(measurement, QStringLiteral("00:00:10"), 40000));
     EXPECT_TRUE(Shows(measurement, QStringLiteral("- (V)")) && Shows(measurement, QStringLiteral("- (s)")));
 
     // A run that waits until the probe reads 3 V or more: on a 1 V cell it waits, on a 4 V

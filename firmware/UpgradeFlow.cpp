@@ -9,7 +9,9 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
+#include <vector>
 
 namespace firmware {
 
@@ -48,25 +50,75 @@ bool CanWriteIn(const QString& folder)
     return probe.open();
 }
 
+// The workers of flows already destroyed, joined by JoinLeftWorkers or at the latest at exit.
+struct LeftWorkers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+
+    ~LeftWorkers()
+    {
+        for (std::thread& t : threads)
+            t.join();
+    }
+};
+
+LeftWorkers& Left()
+{
+    static LeftWorkers left;
+    return left;
+}
+
 }  // namespace
 
+struct UpgradeFlow::WorkerLink {
+    std::mutex mutex;
+    UpgradeFlow* flow = nullptr;
+};
+
 UpgradeFlow::UpgradeFlow(UpgradeDevice& device, Options options, QObject* parent)
-    : QObject(parent), device_(device), options_(std::move(options))
+    : QObject(parent), device_(device), options_(std::move(options)), link_(std::make_shared<WorkerLink>())
 {
+    link_->flow = this;
     download_.SetTransferTimeout(options_.transferTimeoutMs);
     connect(&download_, &FirmwareDownload::Finished, this, &UpgradeFlow::OnDownloadFinished);
 }
 
 UpgradeFlow::~UpgradeFlow()
 {
-    // The worker's result is posted to this object; a post that arrives after it is gone is
-    // dropped by Qt.
-    if (startup_.joinable())
-        startup_.join();
-    if (reconnect_.joinable())
-        reconnect_.join();
-    if (look_.joinable())
-        look_.join();
+    {
+        // A worker posts only under this lock: from here on none reaches this object. A post
+        // already queued is dropped by Qt with the object.
+        const std::lock_guard lock(link_->mutex);
+        link_->flow = nullptr;
+    }
+    LeftWorkers& left = Left();
+    const std::lock_guard lock(left.mutex);
+    for (std::thread* t : {&startup_, &reconnect_, &look_})
+        if (t->joinable())
+            left.threads.push_back(std::move(*t));
+}
+
+void UpgradeFlow::JoinLeftWorkers()
+{
+    std::vector<std::thread> threads;
+    {
+        LeftWorkers& left = Left();
+        const std::lock_guard lock(left.mutex);
+        threads.swap(left.threads);
+    }
+    for (std::thread& t : threads)
+        t.join();
+}
+
+std::thread UpgradeFlow::StartWorker(std::function<Step(UpgradeDevice&)> work)
+{
+    // The worker holds the device and the link, never the flow, which may be gone when it ends.
+    return std::thread([&device = device_, link = link_, work = std::move(work)] {
+        Step step = work(device);
+        const std::lock_guard lock(link->mutex);
+        if (UpgradeFlow* flow = link->flow)
+            QMetaObject::invokeMethod(flow, [flow, step = std::move(step)] { step(*flow); }, Qt::QueuedConnection);
+    });
 }
 
 QString UpgradeFlow::Text(int id) const
@@ -114,11 +166,10 @@ void UpgradeFlow::Start()
         intro_ = Text(kIntroFirst) + u'\n' + Text(kIntroSecond);
     emit Changed();
     // Connecting and asking the version may wait seconds on a silent logger: not on the UI thread.
-    startup_ = std::thread([this] {
-        const bool ready = device_.Open() == 1;
-        const uint32_t version = ready ? device_.FirmwareVersion() : 0;
-        QMetaObject::invokeMethod(this, [this, ready, version] { FinishStartup(ready, version); },
-                                  Qt::QueuedConnection);
+    startup_ = StartWorker([](UpgradeDevice& device) -> Step {
+        const bool ready = device.Open() == 1;
+        const uint32_t version = ready ? device.FirmwareVersion() : 0;
+        return [ready, version](UpgradeFlow& flow) { flow.FinishStartup(ready, version); };
     });
 }
 
@@ -130,11 +181,10 @@ void UpgradeFlow::LookForLogger()
         look_.join();
     looking_ = true;
     // The connect that failed at start left its driver behind: it is dropped and made afresh.
-    look_ = std::thread([this] {
-        const bool ready = device_.Reopen() == 1;
-        const uint32_t version = ready ? device_.FirmwareVersion() : 0;
-        QMetaObject::invokeMethod(this, [this, ready, version] { FinishLook(ready, version); },
-                                  Qt::QueuedConnection);
+    look_ = StartWorker([](UpgradeDevice& device) -> Step {
+        const bool ready = device.Reopen() == 1;
+        const uint32_t version = ready ? device.FirmwareVersion() : 0;
+        return [ready, version](UpgradeFlow& flow) { flow.FinishLook(ready, version); };
     });
 }
 
@@ -250,9 +300,9 @@ void UpgradeFlow::StartUpgrade()
             reconnect_.join();
         reconnecting_ = true;
         status_ = Text(kReconnecting);
-        reconnect_ = std::thread([this] {
-            const bool connected = device_.Reopen() == 1;
-            QMetaObject::invokeMethod(this, [this, connected] { FinishReconnect(connected); }, Qt::QueuedConnection);
+        reconnect_ = StartWorker([](UpgradeDevice& device) -> Step {
+            const bool connected = device.Reopen() == 1;
+            return [connected](UpgradeFlow& flow) { flow.FinishReconnect(connected); };
         });
         emit Changed();
         return;

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -38,8 +40,14 @@ public:
         int transferTimeoutMs = FirmwareDownload::kDefaultTransferTimeoutMs;
     };
 
+    // The device outlives the flow and its workers (the program's is the process's own).
     UpgradeFlow(UpgradeDevice& device, Options options, QObject* parent = nullptr);
+    // Does not wait for a worker still connecting (seconds on a silent logger): the window closes
+    // at once, and such a worker posts nothing more. JoinLeftWorkers waits for it.
     ~UpgradeFlow() override;
+    // Waits for the workers that flows left running when they were destroyed. The program calls
+    // it before it closes the link, so that no connect outlives the tool.
+    static void JoinLeftWorkers();
 
     // Loads the texts and opens the logger on a worker; Changed follows when the logger answered
     // or gave up. Every button stays disabled until then.
@@ -89,6 +97,11 @@ signals:
     void Changed();
 
 private:
+    // What a worker does on the device, and then what the flow does with it on the UI thread.
+    using Step = std::function<void(UpgradeFlow&)>;
+    struct WorkerLink;
+    std::thread StartWorker(std::function<Step(UpgradeDevice&)> work);
+
     void FinishStartup(bool ready, uint32_t version);
     void FinishLook(bool ready, uint32_t version);
     // A new choice or download: the last outcome and the bar go.
@@ -109,6 +122,8 @@ private:
     Options options_;
     UpgradeStringTable strings_;
     FirmwareDownload download_;
+    // Shared with the workers: the flow while it lives, so that none posts to it once it is gone.
+    std::shared_ptr<WorkerLink> link_;
     std::thread startup_;
     std::thread reconnect_;
     bool reconnecting_ = false;

@@ -31,6 +31,8 @@ int main(int argc, char** argv)
         firmware::CCorvikFirmwareUpgradeDlg dialog(firmware::FlatUpgradeDevice(), std::move(options));
         dialog.exec();
     }
+    // The window is gone; a connect it left running ends before the link is closed.
+    firmware::UpgradeFlow::JoinLeftWorkers();
     DevClose();
     return 0;
 }

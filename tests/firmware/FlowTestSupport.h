@@ -108,6 +108,7 @@ public:
     ~FlowRig()
     {
         flow_.reset();
+        firmware::UpgradeFlow::JoinLeftWorkers();
         DevClose();
         sim_.Stop();
     }

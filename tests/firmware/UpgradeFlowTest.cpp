@@ -1,8 +1,12 @@
 #include "FlowTestSupport.h"
 
 #include "devicelink/protocol/CommandFrame.h"
+#include "platform/Event.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace firmware;
 using fwtest::FlowRig;
@@ -22,7 +26,46 @@ bool NoneEnabled(const UpgradeFlow& flow)
     return true;
 }
 
+// A logger whose connect returns only when the test lets it; it counts the connects that ended.
+class StuckDevice : public UpgradeDevice {
+public:
+    int Open() override
+    {
+        entered.Set();
+        released.Wait();
+        ++ended;
+        return 0;
+    }
+    bool LinkUp() override { return false; }
+    int Reopen() override { return Open(); }
+    uint32_t FirmwareVersion() override { return 0; }
+    int SelectImage(std::span<const uint8_t>, std::span<const uint8_t>) override { return -1; }
+    int WriteBlock(const devicelink::FirmwareBlockRecord&) override { return 0; }
+    int Finish(uint32_t, uint32_t) override { return 0; }
+
+    platform::Event entered, released{platform::Event::Kind::ManualReset};
+    std::atomic<int> ended{0};
+};
+
 }  // namespace
+
+TEST(UpgradeFlow, ClosingDoesNotWaitForAConnectOnASilentLogger)
+{
+    fwtest::EnsureApp();
+    StuckDevice device;
+    auto flow = std::make_unique<UpgradeFlow>(device, FlowRig::DefaultOptions());
+    int changes = 0;
+    QObject::connect(flow.get(), &UpgradeFlow::Changed, [&] { ++changes; });
+    flow->Start();
+    ASSERT_TRUE(device.entered.Wait());
+    EXPECT_EQ(changes, 1);  // the texts, before the connect
+    flow.reset();
+    EXPECT_EQ(device.ended.load(), 0);  // gone while its connect still runs
+    device.released.Set();
+    UpgradeFlow::JoinLeftWorkers();
+    EXPECT_EQ(device.ended.load(), 1);
+    QCoreApplication::processEvents();  // the gone flow is posted nothing
+}
 
 TEST(UpgradeFlow, FirmwareNewerThanTheOldestUpgradableEnablesOpenAndDownload)
 {

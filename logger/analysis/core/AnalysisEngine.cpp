@@ -4,10 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 
 #include "devicelink/sensor/ChannelState.h"
 #include "logger/analysis/core/AnalysisText.h"
@@ -16,6 +15,7 @@
 #include "numeric/ResultLayout.h"
 #include "numeric/SampleAnalysis.h"
 #include "platform/Text.h"
+#include "platform/WorkerThread.h"
 
 namespace analysis {
 
@@ -259,17 +259,14 @@ int AnalysisEngine::ComputeSets(DataSetRecord& record, const std::vector<SetRef>
         for (size_t i = next++; i < order.size(); i = next++)
             Execute(runs[order[i]]);
     };
-    std::vector<std::thread> workers;
+    std::deque<platform::WorkerThread> workers;  // a deque: the threads stay where they started
     for (int w = 1; w < count; ++w) {
-        try {
-            workers.emplace_back(work, w);
-        } catch (const std::system_error&) {
+        if (!workers.emplace_back().Start([&work, w](const std::atomic<bool>&) { work(w); }))
             break;  // fewer helpers: this thread takes what they would have
-        }
     }
     work(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    for (platform::WorkerThread& worker : workers)
+        worker.Join();
     int lines = 0;
     for (Run& run : runs)
         lines = Finish(record, run, ErrorReport::Quiet);

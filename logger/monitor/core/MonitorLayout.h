@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Where the sensor monitor puts its panels on the 800 x 600 page, their colours, and which panel

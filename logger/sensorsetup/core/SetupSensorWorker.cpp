@@ -19,7 +19,7 @@ SetupSensorWorker::~SetupSensorWorker()
 
 bool SetupSensorWorker::Start(int channel)
 {
-    if (thread_.joinable())
+    if (thread_.Joinable())
         return false;
     {
         std::lock_guard lock(mutex_);
@@ -28,9 +28,8 @@ bool SetupSensorWorker::Start(int channel)
         readNow_ = channel >= 0;
     }
     ended_.store(false, std::memory_order_release);
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
+    // The thread ends on stop_, which also wakes it; the worker's own stop flag is not needed.
+    if (!thread_.Start([this](const std::atomic<bool>&) { Run(); })) {
         ended_.store(true, std::memory_order_release);
         return false;
     }
@@ -89,8 +88,7 @@ void SetupSensorWorker::RequestStop()
 
 void SetupSensorWorker::Join()
 {
-    if (thread_.joinable())
-        thread_.join();
+    thread_.Join();
 }
 
 void SetupSensorWorker::Run()

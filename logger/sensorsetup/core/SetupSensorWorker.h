@@ -6,11 +6,11 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "devicelink/sensor/ChannelState.h"
 #include "logger/sensorsetup/core/CalibrationStore.h"
 #include "logger/sensorsetup/core/SetupSensor.h"
+#include "platform/WorkerThread.h"
 
 // The one user of the sensor object while a set-up dialog is open. Against a silent logger a
 // reading or a write waits seconds; here it waits on this thread, and the dialog stays live. The
@@ -69,7 +69,7 @@ private:
 
     SetupSensor& sensor_;
     Notify notify_;
-    std::thread thread_;
+    platform::WorkerThread thread_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

@@ -6,6 +6,7 @@
 #include "addin/Language.h"
 
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/paint/SkinPaint.h"
 
 #include <QIntValidator>
@@ -23,14 +24,13 @@ namespace addin::dialogs {
 namespace {
 
 constexpr WindowLook kLook{CMeasureDlg::kDialogId, "Measurement", 640, 220, 5027, {122, 162, 240}, CMeasureDlg::kTickMs};
-constexpr int kStartStopPictures[4] = {5022, 5020, 5020, 5021};
-constexpr int kExtraAPictures[4] = {5024, 5023, 5023, 5025};
-constexpr int kExtraBPictures[4] = {5018, 5026, 5026, 5019};
-constexpr int kChannelPictures[device::kTableChannels][4] = {
+// Pictures: pressed, normal, focus, disabled.
+constexpr uikit::SkinButtonPictures kStartStopPictures = {5022, 5020, 5020, 5021};
+constexpr uikit::SkinButtonPictures kExtraAPictures = {5024, 5023, 5023, 5025};
+constexpr uikit::SkinButtonPictures kExtraBPictures = {5018, 5026, 5026, 5019};
+constexpr uikit::SkinButtonPictures kChannelPictures[device::kTableChannels] = {
     {5032, 5033, 5031, 5031}, {5035, 5036, 5034, 5034}, {5038, 5039, 5037, 5037}, {5041, 5030, 5040, 5040}};
 constexpr uint32_t kWhite = 0xFFFFFF;
-// The channel buttons are drawn on the button face lightened by this.
-constexpr uint32_t kButtonFaceLift = 0x1E1E1E;
 constexpr int kRateLabelId = 2048;
 constexpr int kDurationLabelId = 2047;
 constexpr int kRateRangeText = 3100;
@@ -38,17 +38,6 @@ constexpr int kNoMemoryText = 3101;
 constexpr int kNotStartedText = 3102;
 constexpr int kLoggerLostText = 3113;
 constexpr int kChannelPitch = 160;
-
-uint32_t LiftedButtonFace(const QWidget* widget)
-{
-    const uint32_t face = uikit::RefFromColor(widget->palette().color(QPalette::Button));
-    uint32_t lifted = 0;
-    for (int shift : {0, 8, 16}) {
-        const uint32_t part = std::min<uint32_t>(((face >> shift) & 0xFF) + ((kButtonFaceLift >> shift) & 0xFF), 0xFF);
-        lifted |= part << shift;
-    }
-    return lifted;
-}
 
 int EditNumber(const QLineEdit* edit)
 {
@@ -72,7 +61,8 @@ CMeasureDlg::CMeasureDlg(QWidget* parent) : ChannelWindow(kLook, parent), sessio
     MakeButton(kExtraButtonAId, kExtraAPictures, QRect(418, 5, 50, 32))->setEnabled(false);
     MakeButton(kExtraButtonBId, kExtraBPictures, QRect(472, 5, 50, 32))->setEnabled(false);
 
-    const uint32_t face = LiftedButtonFace(this);
+    // The channel buttons are drawn on the button face, lightened.
+    const uint32_t face = uikit::LiftedButtonFace(palette().color(QPalette::Button));
     for (int c = 0; c < device::kTableChannels; ++c) {
         uikit::CButtonST* button = MakeButton(kFirstChannelId + c, kChannelPictures[c],
                                               uikit::RectFromEdges(57 + kChannelPitch * c, 93, 107 + kChannelPitch * c, 111));
@@ -146,15 +136,9 @@ CMeasureDlg::~CMeasureDlg()
     StopDisplay();
 }
 
-uikit::CButtonST* CMeasureDlg::MakeButton(int id, const int (&pictures)[4], const QRect& place)
+uikit::CButtonST* CMeasureDlg::MakeButton(int id, const uikit::SkinButtonPictures& pictures, const QRect& place)
 {
-    auto* button = new uikit::CButtonST(this);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(place);
-    button->SetBitmaps(AddInBitmap(pictures[0]), kKeyColour, AddInBitmap(pictures[1]), kKeyColour,
-                       AddInBitmap(pictures[2]), kKeyColour, AddInBitmap(pictures[3]), kKeyColour);
-    button->SetFlag(true);
-    return button;
+    return uikit::MakeSkinButton(this, {id, place, pictures}, {AddInBitmap, kKeyColour});
 }
 
 void CMeasureDlg::OnStartStop(bool checked)

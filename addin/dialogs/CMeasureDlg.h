@@ -11,6 +11,7 @@ class QProgressBar;
 
 namespace uikit {
 class CButtonST;
+struct SkinButtonPictures;
 }
 
 // The add-in's measurement window (dialog 5004): live values of the four channels, the channels,
@@ -51,7 +52,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    uikit::CButtonST* MakeButton(int id, const int (&pictures)[4], const QRect& place);
+    uikit::CButtonST* MakeButton(int id, const uikit::SkinButtonPictures& pictures, const QRect& place);
     void OnStartStop(bool checked);
     void StartMeasurement();
     void SetStartChecked(bool checked);

@@ -18,6 +18,7 @@
 #include "logger/analysis/WaitCursor.h"
 #include "platform/Text.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
 #include "uikit/paint/SkinPaint.h"
@@ -28,34 +29,27 @@ namespace analysis {
 
 namespace {
 
-// The buttons: place (left, top, right, bottom) and pictures (normal, pressed, focus, disabled;
+// The buttons: place (left, top, right, bottom) and pictures (pressed, normal, focus, disabled;
 // 0 none).
-struct ButtonSpec {
-    int id;
-    int left, top, right, bottom;
-    int normal, pressed, focus, disabled;
-    bool checkBox;
-};
-
-constexpr ButtonSpec kButtons[] = {
-    {CAnalyzeDlg::kMenu, 5, 4, 66, 48, 2105, 2103, 2104, 2104, false},
-    {CAnalyzeDlg::kAddSet, 200, 4, 260, 48, 2471, 2472, 2470, 2470, false},
-    {CAnalyzeDlg::kDeleteSet, 264, 4, 324, 48, 2461, 2462, 2460, 2460, false},
-    {CAnalyzeDlg::kGrid, 388, 4, 448, 48, 2192, 2194, 2193, 0, true},
-    {CAnalyzeDlg::kSetup, 452, 4, 512, 48, 2426, 2425, 2427, 0, false},
-    {CAnalyzeDlg::kMemo, 516, 4, 576, 48, 2090, 2108, 2109, 2109, false},
-    {CAnalyzeDlg::kAutoScale, 4, 55, 64, 99, 2132, 2151, 2131, 2131, false},
-    {CAnalyzeDlg::kPan, 66, 55, 126, 99, 2530, 2531, 2532, 2532, true},
-    {CAnalyzeDlg::kZoom, 128, 55, 188, 99, 2150, 2148, 2149, 2149, false},
-    {CAnalyzeDlg::kStatistics, 200, 55, 260, 99, 2180, 2179, 2178, 2178, false},
-    {CAnalyzeDlg::kLinear, 262, 55, 322, 99, 2174, 2191, 2190, 2190, false},
-    {CAnalyzeDlg::kQuadratic, 324, 55, 384, 99, 2177, 2176, 2175, 2175, false},
-    {CAnalyzeDlg::kCurveFit, 386, 55, 446, 99, 2189, 2188, 2187, 2187, false},
-    {CAnalyzeDlg::kIntegral, 448, 55, 508, 99, 2186, 2185, 2184, 2184, false},
-    {CAnalyzeDlg::kDerivative, 510, 55, 570, 99, 2183, 2182, 2181, 2181, false},
-    {CAnalyzeDlg::kComparison, 572, 55, 632, 99, 2397, 2396, 2395, 2395, false},
-    {CAnalyzeDlg::kOscillation, 634, 55, 694, 99, 2370, 2371, 2369, 2369, false},
-    {CAnalyzeDlg::kDetails, 696, 55, 756, 99, 2144, 2142, 2143, 2143, false},
+constexpr uikit::SkinButtonSpec kButtons[] = {
+    {CAnalyzeDlg::kMenu, uikit::RectFromEdges(5, 4, 66, 48), {2103, 2105, 2104, 2104}},
+    {CAnalyzeDlg::kAddSet, uikit::RectFromEdges(200, 4, 260, 48), {2472, 2471, 2470, 2470}},
+    {CAnalyzeDlg::kDeleteSet, uikit::RectFromEdges(264, 4, 324, 48), {2462, 2461, 2460, 2460}},
+    {CAnalyzeDlg::kGrid, uikit::RectFromEdges(388, 4, 448, 48), {2194, 2192, 2193, 0}, true},
+    {CAnalyzeDlg::kSetup, uikit::RectFromEdges(452, 4, 512, 48), {2425, 2426, 2427, 0}},
+    {CAnalyzeDlg::kMemo, uikit::RectFromEdges(516, 4, 576, 48), {2108, 2090, 2109, 2109}},
+    {CAnalyzeDlg::kAutoScale, uikit::RectFromEdges(4, 55, 64, 99), {2151, 2132, 2131, 2131}},
+    {CAnalyzeDlg::kPan, uikit::RectFromEdges(66, 55, 126, 99), {2531, 2530, 2532, 2532}, true},
+    {CAnalyzeDlg::kZoom, uikit::RectFromEdges(128, 55, 188, 99), {2148, 2150, 2149, 2149}},
+    {CAnalyzeDlg::kStatistics, uikit::RectFromEdges(200, 55, 260, 99), {2179, 2180, 2178, 2178}},
+    {CAnalyzeDlg::kLinear, uikit::RectFromEdges(262, 55, 322, 99), {2191, 2174, 2190, 2190}},
+    {CAnalyzeDlg::kQuadratic, uikit::RectFromEdges(324, 55, 384, 99), {2176, 2177, 2175, 2175}},
+    {CAnalyzeDlg::kCurveFit, uikit::RectFromEdges(386, 55, 446, 99), {2188, 2189, 2187, 2187}},
+    {CAnalyzeDlg::kIntegral, uikit::RectFromEdges(448, 55, 508, 99), {2185, 2186, 2184, 2184}},
+    {CAnalyzeDlg::kDerivative, uikit::RectFromEdges(510, 55, 570, 99), {2182, 2183, 2181, 2181}},
+    {CAnalyzeDlg::kComparison, uikit::RectFromEdges(572, 55, 632, 99), {2396, 2397, 2395, 2395}},
+    {CAnalyzeDlg::kOscillation, uikit::RectFromEdges(634, 55, 694, 99), {2371, 2370, 2369, 2369}},
+    {CAnalyzeDlg::kDetails, uikit::RectFromEdges(696, 55, 756, 99), {2142, 2144, 2143, 2143}},
 };
 
 constexpr int kBandBitmap = 12520;
@@ -68,14 +62,6 @@ constexpr int kComboWidth = 108;
 constexpr int kComboHeight = 36;
 constexpr int kComboListItems = 4;
 constexpr int kTextLength = 256;
-
-// The button face the skins were drawn on, a shade lighter, channel by channel.
-uint32_t ButtonFaceColour()
-{
-    const QColor face = QApplication::palette().color(QPalette::Button);
-    auto lighter = [](int channel) { return std::min(channel + 0x1E, 0xFF); };
-    return uikit::RefFromColor(QColor(lighter(face.red()), lighter(face.green()), lighter(face.blue())));
-}
 
 QString FromU16(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
@@ -125,17 +111,10 @@ CAnalyzeDlg::~CAnalyzeDlg()
 
 void CAnalyzeDlg::CreateControls()
 {
-    uikit::ResourceModule& bitmaps = uikit::BitmapModule();
-    const uint32_t face = ButtonFaceColour();
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = new uikit::CButtonST(this);
-        button->setObjectName(QString::number(spec.id));
-        button->setGeometry(uikit::RectFromEdges(spec.left, spec.top, spec.right, spec.bottom));
-        button->SetCheckBoxMode(spec.checkBox);
-        auto picture = [&bitmaps](int id) { return id ? bitmaps.Bitmap(id) : QPixmap(); };
-        button->SetBitmaps(picture(spec.pressed), uikit::kSkinKey, picture(spec.normal), uikit::kSkinKey,
-                           picture(spec.focus), uikit::kSkinKey, picture(spec.disabled), uikit::kSkinKey);
-        button->SetFlag(true);
+    // The button face the skins were drawn on, a shade lighter.
+    const uint32_t face = uikit::LiftedButtonFace(QApplication::palette().color(QPalette::Button));
+    for (const uikit::SkinButtonSpec& spec : kButtons) {
+        uikit::CButtonST* button = uikit::MakeSkinButton(this, spec);
         button->SetColor(uikit::CButtonST::kColourPressedBackground, face, false);
         button->SetColor(uikit::CButtonST::kColourBackground, face, false);
         const int id = spec.id;

@@ -17,6 +17,7 @@
 #include "logger/analysis/core/AnalysisTexts.h"
 #include "platform/CLocale.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/paint/SkinPaint.h"
 #include "uikit/resources/ResourceModule.h"
 
@@ -52,9 +53,7 @@ constexpr int kRemovePictures = 2820;
 
 void SetPictures(uikit::CButtonST& button, int first)
 {
-    uikit::ResourceModule& bitmaps = uikit::BitmapModule();
-    button.SetBitmaps(bitmaps.Bitmap(first), uikit::kSkinKey, bitmaps.Bitmap(first + 1), uikit::kSkinKey,
-                      bitmaps.Bitmap(first + 2), uikit::kSkinKey, bitmaps.Bitmap(first + 3), uikit::kSkinKey);
+    uikit::SetSkinPictures(button, {first, first + 1, first + 2, first + 3});
     button.SetFlag(true);
     button.SetFlatFocus(true);
     button.SetShowFocusRect(false);

@@ -1,10 +1,9 @@
 #include "logger/analysis/CSkinnedDlg.h"
 
-#include <algorithm>
-
 #include <QPainter>
 
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/paint/SkinPaint.h"
 #include "uikit/resources/ResourceModule.h"
 
@@ -15,25 +14,9 @@ namespace {
 constexpr int kLabelLength = 64;
 constexpr uint32_t kLabelColour = 0xFFFFFF;
 
-// Small OK and Cancel pictures: pressed, normal, disabled.
-constexpr int kOkPictures[3] = {2329, 2330, 2331};
-constexpr int kCancelPictures[3] = {2374, 2373, 2372};
-
-void SetUpButton(uikit::CButtonST& button, const int (&pictures)[3])
-{
-    uikit::ResourceModule& bitmaps = uikit::BitmapModule();
-    const QPixmap pressed = bitmaps.Bitmap(pictures[0]);
-    const QPixmap normal = bitmaps.Bitmap(pictures[1]);
-    const QPixmap disabled = bitmaps.Bitmap(pictures[2]);
-    button.SetBitmaps(pressed, uikit::kSkinKey, normal, uikit::kSkinKey, disabled, uikit::kSkinKey, disabled,
-                      uikit::kSkinKey);
-    const QColor face = button.palette().color(QPalette::Button);
-    auto lighter = [](int channel) { return std::min(channel + 0x1E, 0xFF); };
-    button.SetColor(uikit::CButtonST::kColourPressedBackground,
-                    uikit::RefFromColor(QColor(lighter(face.red()), lighter(face.green()), lighter(face.blue()))));
-    button.SetFlatFocus(true);
-    button.SetShowFocusRect(false);
-}
+// Small OK and Cancel pictures: pressed, normal, and disabled also for focus.
+constexpr uikit::SkinButtonPictures kOkPictures = {2329, 2330, 2331, 2331};
+constexpr uikit::SkinButtonPictures kCancelPictures = {2374, 2373, 2372, 2372};
 
 }  // namespace
 
@@ -48,8 +31,9 @@ CSkinnedDlg::CSkinnedDlg(QWidget* owner, int width, int height, int backgroundId
     cancel_ = new uikit::CButtonST(this);
     ok_->setObjectName(QString::number(kOkId));
     cancel_->setObjectName(QString::number(kCancelId));
-    SetUpButton(*ok_, kOkPictures);
-    SetUpButton(*cancel_, kCancelPictures);
+    // Each dialog places them itself.
+    uikit::SetUpSkinButton(*ok_, kOkPictures, ok_->geometry());
+    uikit::SetUpSkinButton(*cancel_, kCancelPictures, cancel_->geometry());
     connect(ok_, &QAbstractButton::clicked, this, &CSkinnedDlg::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &CSkinnedDlg::reject);
     setFixedSize(width, height);

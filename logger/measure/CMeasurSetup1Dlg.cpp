@@ -9,6 +9,7 @@
 #include "logger/measure/core/MeasureTexts.h"
 #include "logger/measure/core/RatePlan.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/paint/SkinPaint.h"
 #include "uikit/resources/ResourceModule.h"
 
@@ -134,12 +135,8 @@ void CMeasurSetup1Dlg::CreateControls()
     ok_ = MakeControl<uikit::CButtonST>(this, kOk, uikit::RectFromEdges(248, 188, 272, 210), font_);
     cancel_ = MakeControl<uikit::CButtonST>(this, kCancel, uikit::RectFromEdges(280, 188, 304, 210), font_);
     const QString caption = LoadText(kSmallButtonCaption, kTextChars);
-    uikit::ResourceModule* bitmaps = GetBitmapModule();
-    const auto picture = [bitmaps](int id) { return bitmaps ? bitmaps->Bitmap(id) : QPixmap(); };
-    ok_->SetBitmaps(picture(2329), uikit::kSkinKey, picture(2330), uikit::kSkinKey, {}, 0, picture(2331),
-                    uikit::kSkinKey);
-    cancel_->SetBitmaps(picture(2374), uikit::kSkinKey, picture(2373), uikit::kSkinKey, {}, 0, picture(2372),
-                        uikit::kSkinKey);
+    uikit::SetSkinPictures(*ok_, {2329, 2330, 0, 2331});
+    uikit::SetSkinPictures(*cancel_, {2374, 2373, 0, 2372});
     for (uikit::CButtonST* button : {ok_, cancel_}) {
         uikit::ShowKeyboardFocus(*button);
         button->SetCaption(caption, &font_, uikit::kFormatCentredLine, 0, 0, 24, 22, kCaptionColour);

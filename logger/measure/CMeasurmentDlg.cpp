@@ -16,6 +16,7 @@
 #include "logger/project/ProjectFile.h"
 #include "logger/project/WorkingCopySession.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
 #include "uikit/paint/SkinPaint.h"
@@ -28,23 +29,20 @@ namespace {
 constexpr int kWindowTextId = 2029;
 
 // The buttons: place and pictures (pressed, normal, focus, disabled).
-struct ButtonSpec {
-    int id;
-    int left, top;
-    int pressed, normal, focus, disabled;
-};
 constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 44;
-constexpr ButtonSpec kButtons[] = {
-    {CMeasurmentDlg::kMenu, 280, 4, 2760, 2761, 2762, 2763},
-    {CMeasurmentDlg::kNewRun, 480, 4, 2740, 2741, 2742, 2743},
-    {CMeasurmentDlg::kDeleteRun, 544, 4, 2744, 2745, 2746, 2747},
-    {CMeasurmentDlg::kNote, 608, 4, 2752, 2753, 2754, 2755},
-    {CMeasurmentDlg::kMeasureSetup, 348, 52, 2748, 2749, 2750, 2751},
-    {CMeasurmentDlg::kSensorSetup, 412, 52, 2756, 2757, 2758, 2759},
+constexpr uikit::SkinButtonSpec kButtons[] = {
+    {CMeasurmentDlg::kMenu, {280, 4, kButtonWidth, kButtonHeight}, {2760, 2761, 2762, 2763}},
+    {CMeasurmentDlg::kNewRun, {480, 4, kButtonWidth, kButtonHeight}, {2740, 2741, 2742, 2743}},
+    {CMeasurmentDlg::kDeleteRun, {544, 4, kButtonWidth, kButtonHeight}, {2744, 2745, 2746, 2747}},
+    {CMeasurmentDlg::kNote, {608, 4, kButtonWidth, kButtonHeight}, {2752, 2753, 2754, 2755}},
+    {CMeasurmentDlg::kMeasureSetup, {348, 52, kButtonWidth, kButtonHeight}, {2748, 2749, 2750, 2751}},
+    {CMeasurmentDlg::kSensorSetup, {412, 52, kButtonWidth, kButtonHeight}, {2756, 2757, 2758, 2759}},
 };
-constexpr ButtonSpec kStartSkin = {CMeasurmentDlg::kStart, 8, 52, 2710, 2711, 2712, 2713};
-constexpr ButtonSpec kStopSkin = {CMeasurmentDlg::kStart, 8, 52, 2714, 2715, 2716, 2717};
+// Start shows the one or the other while a run is stopped or going.
+constexpr uikit::SkinButtonSpec kStartSkin = {CMeasurmentDlg::kStart, {8, 52, kButtonWidth, kButtonHeight},
+                                              {2710, 2711, 2712, 2713}, true};
+constexpr uikit::SkinButtonPictures kStopPictures = {2714, 2715, 2716, 2717};
 constexpr int kToggleLeft = 76;
 constexpr int kToggleStep = 64;
 constexpr int kToggleTop = 52;
@@ -100,12 +98,6 @@ QPixmap Bitmap(int id)
 QString FromU16(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
-void SetSkin(uikit::CButtonST& button, const ButtonSpec& skin)
-{
-    button.SetBitmaps(Bitmap(skin.pressed), uikit::kSkinKey, Bitmap(skin.normal), uikit::kSkinKey, Bitmap(skin.focus),
-                      uikit::kSkinKey, Bitmap(skin.disabled), uikit::kSkinKey);
 }
 
 // The font made smaller, down to `smallest` pixels, until the line fits its width.
@@ -187,31 +179,24 @@ void CMeasurmentDlg::LoadSkin()
 
 void CMeasurmentDlg::CreateControls()
 {
-    const auto make = [this](const ButtonSpec& skin) {
-        auto* button = new uikit::CButtonST(this);
-        button->setObjectName(QString::number(skin.id));
-        SetSkin(*button, skin);
-        button->SetFlag(true);
-        button->setGeometry(skin.left, skin.top, kButtonWidth, kButtonHeight);
-        return button;
-    };
-    for (const ButtonSpec& spec : kButtons) {
-        uikit::CButtonST* button = make(spec);
+    for (const uikit::SkinButtonSpec& spec : kButtons) {
+        uikit::CButtonST* button = uikit::MakeSkinButton(this, spec);
         const int id = spec.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { Click(id); });
         buttons_[id] = button;
     }
     // Two-state buttons wired to their clicks only: the screen's own SetCheck starts or stops
     // nothing.
-    start_ = make(kStartSkin);
-    start_->SetCheckBoxMode(true);
+    start_ = uikit::MakeSkinButton(this, kStartSkin);
     connect(start_, &QAbstractButton::clicked, this, [this] { Click(kStart); });
     buttons_[kStart] = start_;
     for (int c = 0; c < project::kChannelCount; ++c) {
         const int first = kFirstToggleBitmap + 4 * c;
-        uikit::CButtonST* toggle =
-            make({kChannelA + c, kToggleLeft + kToggleStep * c, kToggleTop, first, first + 1, first + 2, first + 3});
-        toggle->SetCheckBoxMode(true);
+        uikit::CButtonST* toggle = uikit::MakeSkinButton(
+            this, {kChannelA + c,
+                   {kToggleLeft + kToggleStep * c, kToggleTop, kButtonWidth, kButtonHeight},
+                   {first, first + 1, first + 2, first + 3},
+                   true});
         connect(toggle, &QAbstractButton::clicked, this, [this, c] { Click(kChannelA + c); });
         toggles_[size_t(c)] = toggle;
         buttons_[kChannelA + c] = toggle;
@@ -360,7 +345,7 @@ void CMeasurmentDlg::RebuildControls()
     // The start button shows what a press does now: start, or stop the run going.
     if (showingStop_ != !idle) {
         showingStop_ = !idle;
-        SetSkin(*start_, showingStop_ ? kStopSkin : kStartSkin);
+        uikit::SetSkinPictures(*start_, showingStop_ ? kStopPictures : kStartSkin.pictures);
     }
     start_->SetCheck(controller_->StartButtonDown() ? 1 : 0, false);
     start_->setEnabled(controller_->StartEnabled());

@@ -13,6 +13,7 @@
 #include "logger/sensorsetup/SetupDialogs.h"
 #include "platform/Text.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
 #include "uikit/paint/SkinPaint.h"
@@ -33,13 +34,12 @@ constexpr int kFirstPanelBitmap = 2082;
 constexpr int kCornerWidth = 126;
 constexpr int kCornerLeft = 674;
 
-struct ButtonSkin {
-    int left, top, right, bottom;
-    int pressed, normal, focus, disabled;
-};
-constexpr ButtonSkin kMenuSkin = {4, 4, 64, 48, 2103, 2105, 2104, 2104};
-constexpr ButtonSkin kSetupSkin = {68, 4, 128, 48, 2091, 2093, 2092, 2092};
-constexpr ButtonSkin kCalibrationSkin = {132, 4, 192, 48, 2413, 2412, 2414, 2414};
+constexpr uikit::SkinButtonSpec kMenuSkin = {CSensorDlg::kMenuButtonId, uikit::RectFromEdges(4, 4, 64, 48),
+                                             {2103, 2105, 2104, 2104}};
+constexpr uikit::SkinButtonSpec kSetupSkin = {CSensorDlg::kSetupButtonId, uikit::RectFromEdges(68, 4, 128, 48),
+                                              {2091, 2093, 2092, 2092}};
+constexpr uikit::SkinButtonSpec kCalibrationSkin = {CSensorDlg::kCalibrationButtonId,
+                                                    uikit::RectFromEdges(132, 4, 192, 48), {2413, 2412, 2414, 2414}};
 
 // The strip under the page's middle that says why no panels are shown.
 constexpr int kStripTop = 450;
@@ -134,18 +134,9 @@ void CSensorDlg::LoadSkin()
 
 void CSensorDlg::CreateButtons()
 {
-    const auto make = [this](int id, const ButtonSkin& skin) {
-        auto* button = new uikit::CButtonST(this);
-        button->setObjectName(QString::number(id));
-        button->SetBitmaps(Bitmap(skin.pressed), uikit::kSkinKey, Bitmap(skin.normal), uikit::kSkinKey,
-                           Bitmap(skin.focus), uikit::kSkinKey, Bitmap(skin.disabled), uikit::kSkinKey);
-        button->SetFlag(true);
-        button->setGeometry(uikit::RectFromEdges(skin.left, skin.top, skin.right, skin.bottom));
-        return button;
-    };
-    menu_ = make(kMenuButtonId, kMenuSkin);
-    setup_ = make(kSetupButtonId, kSetupSkin);
-    calibration_ = make(kCalibrationButtonId, kCalibrationSkin);
+    menu_ = uikit::MakeSkinButton(this, kMenuSkin);
+    setup_ = uikit::MakeSkinButton(this, kSetupSkin);
+    calibration_ = uikit::MakeSkinButton(this, kCalibrationSkin);
     connect(menu_, &QAbstractButton::clicked, this, [] { ShowMainMenu(); });
     connect(setup_, &QAbstractButton::clicked, this, [this] { monitor_->OpenSetup(); });
     connect(calibration_, &QAbstractButton::clicked, this, [this] { monitor_->OpenCalibration(); });

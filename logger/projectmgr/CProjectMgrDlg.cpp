@@ -20,6 +20,7 @@
 #include "logger/export/core/HtmlReport.h"
 #include "logger/project/ProjectFile.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/common/ExperimentSource.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
@@ -47,22 +48,18 @@ constexpr int kCornerWidth = 126;
 constexpr int kFontHeight = 20;
 constexpr uint32_t kTextColour = 0x641919;
 
-// Buttons: four along the top band, the tree's own down the left edge beside it.
-struct ButtonSpec {
-    int id;
-    int normal, pressed, disabled;
-    int left, top;
-};
+// Buttons: four along the top band, the tree's own down the left edge beside it; the disabled
+// picture also serves focus.
 constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 44;
-constexpr ButtonSpec kButtons[] = {
-    {CProjectMgrDlg::kMainMenu, 2105, 2103, 2104, 280, 4},
-    {CProjectMgrDlg::kFileMenu, 2102, 2100, 2101, 344, 4},
-    {CProjectMgrDlg::kQuickStart, 2125, 2126, 2127, 408, 4},
-    {CProjectMgrDlg::kNote, 2090, 2108, 2109, 472, 4},
-    {CProjectMgrDlg::kDelete, 2099, 2097, 2098, 4, 64},
-    {CProjectMgrDlg::kRename, 2342, 2347, 2346, 4, 128},
-    {CProjectMgrDlg::kSpare, 2345, 2344, 2343, 4, 192},
+constexpr uikit::SkinButtonSpec kButtons[] = {
+    {CProjectMgrDlg::kMainMenu, {280, 4, kButtonWidth, kButtonHeight}, {2103, 2105, 2104, 2104}},
+    {CProjectMgrDlg::kFileMenu, {344, 4, kButtonWidth, kButtonHeight}, {2100, 2102, 2101, 2101}},
+    {CProjectMgrDlg::kQuickStart, {408, 4, kButtonWidth, kButtonHeight}, {2126, 2125, 2127, 2127}},
+    {CProjectMgrDlg::kNote, {472, 4, kButtonWidth, kButtonHeight}, {2108, 2090, 2109, 2109}},
+    {CProjectMgrDlg::kDelete, {4, 64, kButtonWidth, kButtonHeight}, {2097, 2099, 2098, 2098}},
+    {CProjectMgrDlg::kRename, {4, 128, kButtonWidth, kButtonHeight}, {2347, 2342, 2346, 2346}},
+    {CProjectMgrDlg::kSpare, {4, 192, kButtonWidth, kButtonHeight}, {2344, 2345, 2343, 2343}},
 };
 constexpr QRect kTreeRect{68, kBandHeight, 400 - 68, 600 - kBandHeight};
 constexpr QRect kAuthorRect{500, 60, 280, 24};
@@ -80,13 +77,6 @@ constexpr int kCancelText = 2035;
 const char* const kVersionLines[] = {"Plovex Logger", "V2.19", "Program ver : Sep 13 2013"};
 
 QString FromU16(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
-
-uint32_t ButtonFaceColour()
-{
-    const QColor face = QApplication::palette().color(QPalette::Button);
-    auto lighter = [](int channel) { return std::min(channel + 0x1E, 0xFF); };
-    return uikit::RefFromColor(QColor(lighter(face.red()), lighter(face.green()), lighter(face.blue())));
-}
 
 QString DocumentsFolder()
 {
@@ -160,19 +150,14 @@ void CProjectMgrDlg::LoadSkin()
     versionPlate_ = bitmaps.Bitmap(kVersionPlateBitmap);
 }
 
-uikit::CButtonST* CProjectMgrDlg::MakeButton(int id, int normal, int pressed, int disabled, int left, int top)
+uikit::CButtonST* CProjectMgrDlg::MakeButton(const uikit::SkinButtonSpec& spec)
 {
-    uikit::ResourceModule& bitmaps = uikit::BitmapModule();
-    const uint32_t face = ButtonFaceColour();
-    auto* button = new uikit::CButtonST(this);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(left, top, kButtonWidth, kButtonHeight);
-    button->SetBitmaps(bitmaps.Bitmap(pressed), uikit::kSkinKey, bitmaps.Bitmap(normal), uikit::kSkinKey,
-                       bitmaps.Bitmap(disabled), uikit::kSkinKey, bitmaps.Bitmap(disabled), uikit::kSkinKey);
-    button->SetFlag(true);
+    const uint32_t face = uikit::LiftedButtonFace(QApplication::palette().color(QPalette::Button));
+    uikit::CButtonST* button = uikit::MakeSkinButton(this, spec);
     button->SetColor(uikit::CButtonST::kColourPressedBackground, face, false);
     button->SetColor(uikit::CButtonST::kColourBackground, face, false);
     button->setFocusPolicy(Qt::NoFocus);
+    const int id = spec.id;
     connect(button, &uikit::CButtonST::clicked, this, [this, id] { Click(id); });
     buttons_[id] = button;
     return button;
@@ -180,8 +165,8 @@ uikit::CButtonST* CProjectMgrDlg::MakeButton(int id, int normal, int pressed, in
 
 void CProjectMgrDlg::CreateControls()
 {
-    for (const ButtonSpec& spec : kButtons)
-        MakeButton(spec.id, spec.normal, spec.pressed, spec.disabled, spec.left, spec.top);
+    for (const uikit::SkinButtonSpec& spec : kButtons)
+        MakeButton(spec);
     // The spare button has no command: a button that does nothing is not shown.
     buttons_[kSpare]->hide();
 

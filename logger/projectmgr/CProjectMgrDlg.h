@@ -28,6 +28,7 @@ struct NoteRecord;
 }  // namespace project
 namespace uikit {
 class CButtonST;
+struct SkinButtonSpec;
 class CTreeCtrlEx;
 class CTreeEditor;
 }  // namespace uikit
@@ -109,7 +110,7 @@ protected:
 private:
     void LoadSkin();
     void CreateControls();
-    uikit::CButtonST* MakeButton(int id, int normal, int pressed, int disabled, int left, int top);
+    uikit::CButtonST* MakeButton(const uikit::SkinButtonSpec& spec);
     void BuildMenu();
     void ShowMenuAt(int x, int y);
 

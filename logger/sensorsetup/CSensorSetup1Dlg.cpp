@@ -14,6 +14,7 @@
 #include "logger/sensorsetup/core/SetupTexts.h"
 #include "platform/Text.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/paint/SkinPaint.h"
 
 namespace sensorsetup {
@@ -161,16 +162,15 @@ void CSensorSetup1Dlg::SetPoints(const monitor::CalibrationPoints& points)
 void CSensorSetup1Dlg::CreateControls()
 {
     for (int c = 0; c < 4; ++c) {
-        auto* button = new uikit::CButtonST(this);
-        button->setObjectName(QString::number(kChannelButtonIds[c]));
+        // Pressed, normal and disabled pictures, no focus picture.
         const int first = kFirstChannelPicture + 3 * c;
-        button->SetBitmaps(Picture(first), uikit::kSkinKey, Picture(first + 1), uikit::kSkinKey, QPixmap(), 0,
-                           Picture(first + 2), uikit::kSkinKey);
-        button->SetFlag(true);
+        uikit::CButtonST* button = uikit::MakeSkinButton(
+            this, {kChannelButtonIds[c],
+                   {kChannelLeft + kChannelStep * c, kChannelTop, kChannelWidth, kChannelHeight},
+                   {first, first + 1, 0, first + 2},
+                   true});
         uikit::ShowKeyboardFocus(*button);
-        button->SetCheckBoxMode(true);
         button->setAccessibleName(QStringLiteral("ch[%1]").arg(QChar(u'A' + c)));
-        button->setGeometry(kChannelLeft + kChannelStep * c, kChannelTop, kChannelWidth, kChannelHeight);
         button->setEnabled(false);
         connect(button, &QAbstractButton::clicked, this, [this, c] { SelectChannel(c); });
         channelButtons_[size_t(c)] = button;

@@ -10,6 +10,7 @@
 
 #include "devicelink/sensor/CNI2CSensor.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
 #include "uikit/paint/SkinPaint.h"
@@ -24,11 +25,9 @@ constexpr int kSmallButtonHeight = 22;
 constexpr int kSmallButtonCaption = 2111;
 constexpr uint32_t kCaptionColour = 0x140000;
 
-struct SmallButtonSkin {
-    int pressed, normal, disabled;
-};
-constexpr SmallButtonSkin kOkSkin = {2329, 2330, 2331};
-constexpr SmallButtonSkin kCancelSkin = {2374, 2373, 2372};
+// Pressed, normal, no focus picture, disabled.
+constexpr uikit::SkinButtonPictures kOkSkin = {2329, 2330, 0, 2331};
+constexpr uikit::SkinButtonPictures kCancelSkin = {2374, 2373, 0, 2372};
 
 }  // namespace
 
@@ -66,14 +65,10 @@ SetupDialogBase::~SetupDialogBase()
 void SetupDialogBase::CreateOkCancel(int left, int top)
 {
     const QString caption = LoadText(kSmallButtonCaption, 32);
-    const auto make = [&](int id, const SmallButtonSkin& skin, int x) {
-        auto* button = new uikit::CButtonST(this);
-        button->setObjectName(QString::number(id));
-        button->SetBitmaps(Picture(skin.pressed), uikit::kSkinKey, Picture(skin.normal), uikit::kSkinKey, QPixmap(), 0,
-                           Picture(skin.disabled), uikit::kSkinKey);
-        button->SetFlag(true);
+    const auto make = [&](int id, const uikit::SkinButtonPictures& skin, int x) {
+        uikit::CButtonST* button =
+            uikit::MakeSkinButton(this, {id, {x, top, kSmallButtonWidth, kSmallButtonHeight}, skin});
         uikit::ShowKeyboardFocus(*button);
-        button->setGeometry(x, top, kSmallButtonWidth, kSmallButtonHeight);
         button->SetCaption(caption, &font14_, uikit::kFormatCentredLine, 0, 0, kSmallButtonWidth, kSmallButtonHeight,
                            kCaptionColour);
         return button;

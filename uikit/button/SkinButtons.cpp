@@ -1,7 +1,6 @@
 #include "uikit/button/SkinButtons.h"
 
 #include "uikit/button/CButtonST.h"
-#include "uikit/common/CVRDCommonBase.h"
 #include "uikit/paint/SkinPaint.h"
 #include "uikit/resources/ResourceModule.h"
 #include "uikit/window/CVRDWindowBase.h"
@@ -10,28 +9,54 @@
 
 namespace uikit {
 
+static_assert(SkinPictureSource{}.key == kSkinKey);
+
 namespace {
 
-QPixmap Picture(uikit::ResourceModule* bitmaps, int id)
+QPixmap Picture(const SkinPictureSource& source, int id)
 {
-    return bitmaps && id > 0 ? bitmaps->Bitmap(id) : QPixmap();
+    if (id <= 0)
+        return {};
+    if (source.bitmap)
+        return source.bitmap(id);
+    return uikit::BitmapModule().Bitmap(id);
 }
 
 }  // namespace
 
-void SetUpSkinButton(uikit::CButtonST& button, const SkinButtonPictures& pictures, const QRect& place)
+uint32_t LiftedButtonFace(const QColor& face)
 {
-    uikit::ResourceModule* bitmaps = uikit::CVRDCommonBase::GetBitmapModule();
-    const uint32_t key = uikit::kSkinKey;
-    button.SetBitmaps(Picture(bitmaps, pictures.pressed), key, Picture(bitmaps, pictures.normal), key,
-                      Picture(bitmaps, pictures.focus), key, Picture(bitmaps, pictures.disabled), key);
-    const QColor face = button.palette().color(QPalette::Button);
-    const QColor lighter(std::min(255, face.red() + 0x1E), std::min(255, face.green() + 0x1E),
-                         std::min(255, face.blue() + 0x1E));
-    button.SetColor(uikit::CButtonST::kColourPressedBackground, uikit::RefFromColor(lighter));
+    auto lift = [](int channel) { return std::min(channel + 0x1E, 0xFF); };
+    return uikit::RefFromColor(QColor(lift(face.red()), lift(face.green()), lift(face.blue())));
+}
+
+void SetSkinPictures(uikit::CButtonST& button, const SkinButtonPictures& pictures, const SkinPictureSource& source)
+{
+    const uint32_t key = source.key;
+    button.SetBitmaps(Picture(source, pictures.pressed), key, Picture(source, pictures.normal), key,
+                      Picture(source, pictures.focus), key, Picture(source, pictures.disabled), key);
+}
+
+void SetUpSkinButton(uikit::CButtonST& button, const SkinButtonPictures& pictures, const QRect& place,
+                     const SkinPictureSource& source)
+{
+    SetSkinPictures(button, pictures, source);
+    button.SetColor(uikit::CButtonST::kColourPressedBackground,
+                    LiftedButtonFace(button.palette().color(QPalette::Button)));
     button.SetFlatFocus(true);
     button.SetShowFocusRect(false);
     button.setGeometry(place);
+}
+
+uikit::CButtonST* MakeSkinButton(QWidget* parent, const SkinButtonSpec& spec, const SkinPictureSource& source)
+{
+    auto* button = new uikit::CButtonST(parent);
+    button->setObjectName(QString::number(spec.id));
+    button->setGeometry(spec.place);
+    button->SetCheckBoxMode(spec.checkBox);
+    SetSkinPictures(*button, spec.pictures, source);
+    button->SetFlag(true);
+    return button;
 }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 
 #include "devicelink/sensor/CNI2CSensor.h"
 #include "uikit/button/CButtonST.h"
+#include "uikit/button/SkinButtons.h"
 #include "uikit/events/ScreenEvent.h"
 #include "uikit/events/ScreenMessages.h"
 #include "uikit/msgbox/MessageBoxRules.h"
@@ -50,14 +51,6 @@ constexpr int kReportFontPx = 14;
 // Marks the report of the box's own worker, so that a device code posted from elsewhere never
 // passes for the end of detection.
 constexpr qint64 kWorkerReport = 0x57524B;
-
-uint32_t Lighter(uint32_t colour, int by)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= uint32_t(std::min(255, int((colour >> shift) & 0xFF) + by)) << shift;
-    return out;
-}
 
 void DrawText(QPainter& painter, const QRect& area, const QString& text, uint32_t colour, int format)
 {
@@ -119,18 +112,11 @@ CMessageBoxDlg::~CMessageBoxDlg()
 
 void CMessageBoxDlg::SetUpButton(CButtonST& button, int captionId, const QRect& place)
 {
-    if (ResourceModule* bitmaps = GetBitmapModule()) {
-        button.SetBitmaps(bitmaps->Bitmap(kButtonPressedId), kSkinKey, bitmaps->Bitmap(kButtonNormalId), kSkinKey,
-                          QPixmap(), kSkinKey, bitmaps->Bitmap(kButtonDisabledId), kSkinKey);
-    }
-    button.SetColor(CButtonST::kColourPressedBackground, Lighter(RefFromColor(palette().color(QPalette::Button)), 0x1E));
-    button.SetFlatFocus(true);
-    button.SetShowFocusRect(false);
+    SetUpSkinButton(button, {kButtonPressedId, kButtonNormalId, 0, kButtonDisabledId}, place);
     // Without the skin the box must still offer its buttons.
     button.SetPlainWhenBare(true);
     button.SetCaption(LoadText(captionId, kCaptionChars), &font_, kFormatCentredLine, 0, 0, place.width(),
                       place.height(), kTextColour);
-    button.setGeometry(place);
 }
 
 int CMessageBoxDlg::PictureIndex() const

@@ -25,7 +25,7 @@ inline uint32_t RefFromColor(const QColor& colour)
 }
 
 // A rectangle given by its edges, right and bottom exclusive.
-inline QRect RectFromEdges(int left, int top, int right, int bottom)
+constexpr QRect RectFromEdges(int left, int top, int right, int bottom)
 {
     return QRect(left, top, right - left, bottom - top);
 }
